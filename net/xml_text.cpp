@@ -14,60 +14,92 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 
-// Raw values of the element's occurrences, found in the lower-case text. Each search starts
-// behind the previous start tag, so the position always advances and every search in the text
-// is made at most once per occurrence (the next plain and attribute start tags are remembered
-// until the position passes them): the reader stays linear in the length of the answer.
-std::vector<std::string> rawValues(const std::string& xml, const std::string& element, const ReadOptions& o) {
-  std::vector<std::string> found;
-  const std::string low = core::lower(xml);
+// The answer searched without regard to case, as if in its lower-case form, but without
+// making that copy: an answer may be many megabytes. Every pattern begins with "<".
+class CaselessText {
+ public:
+  explicit CaselessText(const std::string& text) : text_(text) {}
+  std::size_t size() const { return text_.size(); }
+  char operator[](std::size_t i) const { return text_[i]; }
+  bool matchesAt(std::size_t at, const std::string& lowerPattern) const {
+    if (at + lowerPattern.size() > text_.size()) return false;
+    for (std::size_t k = 0; k < lowerPattern.size(); ++k)
+      if (core::lowerChar(text_[at + k]) != lowerPattern[k]) return false;
+    return true;
+  }
+  std::size_t find(const std::string& lowerPattern, std::size_t from) const {
+    for (std::size_t at = text_.find('<', from); at != npos; at = text_.find('<', at + 1))
+      if (matchesAt(at, lowerPattern)) return at;
+    return npos;
+  }
+  std::size_t rfind(const std::string& lowerPattern) const {
+    for (std::size_t at = text_.rfind('<'); at != npos; at = at == 0 ? npos : text_.rfind('<', at - 1))
+      if (matchesAt(at, lowerPattern)) return at;
+    return npos;
+  }
+
+ private:
+  const std::string& text_;
+};
+
+// Raw values of the element's occurrences. Each search starts behind the previous start tag,
+// so the position always advances, and every search in the text is made at most once per
+// occurrence (the next plain and attribute start tags are remembered until the position
+// passes them): the reader stays linear in the length of the answer.
+struct Span {
+  std::size_t from = 0, length = 0;
+};
+
+std::vector<Span> rawValues(const std::string& xml, const std::string& element, const ReadOptions& o) {
+  std::vector<Span> found;
+  const CaselessText text(xml);
   const std::string name = core::lower(element);
   const std::string startTag = "<" + name + ">";
   const std::string endTag = "</" + name + ">";
   const std::string attributeTag = "<" + name + " ";
-  const std::size_t lastPlain = o.last ? low.rfind(startTag) : npos;
+  const std::size_t lastPlain = o.last ? text.rfind(startTag) : npos;
   std::size_t nextPlain = 0, nextAttribute = 0;
   bool plainKnown = false, attributeKnown = false;
   std::size_t pos = 0;
-  while (pos < low.size()) {
+  while (pos < text.size()) {
     std::size_t start = npos;
     if (o.last) {
       if (lastPlain != npos && lastPlain >= pos) start = lastPlain;
     } else {
       if (!plainKnown || (nextPlain != npos && nextPlain < pos)) {
-        nextPlain = low.find(startTag, pos);
+        nextPlain = text.find(startTag, pos);
         plainKnown = true;
       }
       start = nextPlain;
     }
     if (start == npos) {
       if (!attributeKnown || (nextAttribute != npos && nextAttribute < pos)) {
-        nextAttribute = low.find(attributeTag, pos);
+        nextAttribute = text.find(attributeTag, pos);
         attributeKnown = true;
       }
       start = nextAttribute;
       if (start == npos) break;
     }
     const std::size_t valueStart = start + startTag.size();
-    const std::size_t firstClose = low.find('>', start);
+    const std::size_t firstClose = xml.find('>', start);
     std::size_t valueEnd, next;
-    if (firstClose != npos && firstClose > start + 1 && low[firstClose - 1] == '/') {
+    if (firstClose != npos && firstClose > start + 1 && text[firstClose - 1] == '/') {
       valueEnd = firstClose - 1;  // written empty: <name .../>
       next = firstClose;
     } else {
-      valueEnd = low.find(endTag, valueStart);
+      valueEnd = text.find(endTag, valueStart);
       if (valueEnd == npos) break;
       next = valueEnd + 1;
     }
-    found.push_back(valueEnd > valueStart ? xml.substr(valueStart, valueEnd - valueStart) : std::string());
+    found.push_back(valueEnd > valueStart ? Span{valueStart, valueEnd - valueStart} : Span{});
     pos = std::max(next, start + 1);
     if (!o.all) break;
   }
   return found;
 }
 
-core::Value convert(const std::string& text, const std::string& type, const char* trueLetters) {
-  if (type == "D") return core::Date::fromDtos(core::left(core::replaceAll(text, "-", ""), 8));
+core::Value convert(std::string_view text, const std::string& type, const char* trueLetters) {
+  if (type == "D") return core::Date::fromDtos(core::left(core::replaceAll(std::string(text), "-", ""), 8));
   if (type == "H") return core::XFROM_HTML(text);
   if (type == "L") return std::string_view(trueLetters).find(text) != std::string_view::npos;
   if (type == "N") return core::val(text);
@@ -86,8 +118,10 @@ std::string attributeText(const std::string& raw, const core::Value& name) {
     auto close = raw.find("\">");
     return close == npos ? std::string() : raw.substr(close + 2);
   }
-  const std::string low = " " + core::lower(raw);
-  const std::string key = " " + core::lower(name.textOr("")) + "=\"";
+  std::string low = " ", key = " ";
+  low += core::lower(raw);
+  key += core::lower(name.textOr(""));
+  key += "=\"";
   auto at = low.find(key);
   if (at == npos) return "";
   auto from = at + key.size();
@@ -110,14 +144,17 @@ core::Value attributeList(const std::string& raw, const core::Value& definitions
 }  // namespace
 
 core::Value XXML_DET(const std::string& xml, const std::string& element, const ReadOptions& o) {
-  std::vector<std::string> raw = rawValues(xml, element, o);
+  std::vector<Span> raw = rawValues(xml, element, o);
   if (raw.empty() && !o.nothingWhenMissing) raw.emplace_back();
   const std::string type = core::upper(o.type);
   if (type == "A") makePairs(o.attributes);
   core::Array results;
   results.reserve(raw.size());
-  for (const auto& r : raw)
-    results.push_back(type == "A" ? attributeList(r, o.attributes) : convert(r, type, "XJY"));
+  for (const auto& r : raw) {
+    const std::string_view value = std::string_view(xml).substr(r.from, r.length);
+    results.push_back(type == "A" ? attributeList(std::string(value), o.attributes)
+                                  : convert(value, type, "XJY"));
+  }
   if (o.all) return core::Value::array(std::move(results));
   if (results.empty()) return {};
   return results.front();
@@ -141,14 +178,16 @@ std::string XXML_ELT(const std::string& element, const core::Value& value) {
   if (value.isNumber())
     text = core::fullNumberText(value.number());
   else if (value.isLogical())
-    text = value.logical() ? "X" : "_";
+    text.assign(1, value.logical() ? 'X' : '_');
   else if (value.isDate())
     text = core::XDTOC6(value.date());
   else if (value.isText())
     text = value.text();
   text = core::alltrim(text);
   if (text.empty()) return "";
-  return "<" + element + ">" + core::XTO_HTML(text) + "</" + element + ">\r\n";
+  std::string out = "<";
+  out.append(element).append(">").append(core::XTO_HTML(text)).append("</").append(element).append(">\r\n");
+  return out;
 }
 
 std::string XXML_DAT(const core::Date& date) {
