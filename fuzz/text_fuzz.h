@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define ZOV_FUZZ_REQUIRE(condition)                                              \
-  do {                                                                           \
-    if (!(condition)) {                                                          \
+#define ZOV_FUZZ_REQUIRE(condition)                                                \
+  do {                                                                             \
+    if (!(condition)) {                                                            \
       std::fprintf(stderr, "%s:%d: broken: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                              \
-    }                                                                            \
+      std::abort();                                                                \
+    }                                                                              \
   } while (false)
