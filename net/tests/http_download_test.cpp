@@ -188,13 +188,20 @@ TEST_F(Downloads, CompressedAnswersGiveTheFilesOwnBytes) {
   server.setHandler("/zov/program/zov.exeD/part.001", gzipReply(header + program.substr(0, 1000)));
   server.setHandler("/zov/program/zov.exeD/part.002", gzipReply(program.substr(1000)));
 
-  EXPECT_EQ(net::XHTTP_READ_TEXT(url("/zov/program/dir_upd.txt")), manifest);
-  EXPECT_EQ(net::XHTTP_READ_FILE(url("/zov/program/zov-help.chm")), program);
-  EXPECT_EQ(net::XHTTP_READ_FILE(url("/zov/program/zov.exe")), program);
-  EXPECT_EQ(net::XHTTP_READ_FILE_TO(url("/zov/program/zov.exe"), "C:\\ZOV\\ums_43G\\zov.exe"),
-            net::FileFetch::Written);
-  EXPECT_EQ(readHostFile(drives.host('C') / "ZOV" / "ums_43G" / "zov.exe"), program);
+  // As the program thread: a split file that does not add up would show its box.
+  const auto end = gt::runAsMain(
+      [&] {
+        platform::thread::cargo() = ui::classes::ZTHREAD().create();
+        EXPECT_EQ(net::XHTTP_READ_TEXT(url("/zov/program/dir_upd.txt")), manifest);
+        EXPECT_EQ(net::XHTTP_READ_FILE(url("/zov/program/zov-help.chm")), program);
+        EXPECT_EQ(net::XHTTP_READ_FILE(url("/zov/program/zov.exe")), program);
+        EXPECT_EQ(net::XHTTP_READ_FILE_TO(url("/zov/program/zov.exe"), "C:\\ZOV\\ums_43G\\zov.exe"),
+                  net::FileFetch::Written);
+      },
+      std::chrono::seconds(20));
+  EXPECT_EQ(end.how, gt::Outcome::How::Returned) << end.describe();
   EXPECT_FALSE(gt::openBox().has_value());
+  EXPECT_EQ(readHostFile(drives.host('C') / "ZOV" / "ums_43G" / "zov.exe"), program);
 }
 
 TEST_F(Downloads, TheCauseOfAFailedRequestGoesToStandardError) {
@@ -320,7 +327,7 @@ TEST_F(FileDownloads, SplitProgramFilesAreJoinedOnDisk) {
   EXPECT_EQ(names(), std::vector<std::string>{"zov.exe"});
   EXPECT_FALSE(gt::openBox().has_value());
 
-  // Parts 1 missing: nothing, without a message.
+  // Part 1 missing: nothing, without a message.
   EXPECT_EQ(fetch("/zov/program/none.exe", "none.exe"), net::FileFetch::NotFetched);
   EXPECT_FALSE(gt::openBox().has_value());
   EXPECT_EQ(names(), std::vector<std::string>{"zov.exe"});
