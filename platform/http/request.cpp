@@ -412,6 +412,8 @@ void Request::send(std::optional<std::string_view> body) {
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(c, CURLOPT_USERAGENT, userAgent().c_str());
+  // Large pieces: a file written as it arrives takes one write per piece.
+  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 512L * 1024);
   // Every coding libcurl can decode is offered and decoded; one it cannot is a failure.
   curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
   // Proxies from the environment; whatever authentication they ask for (Basic, Digest, NTLM,
