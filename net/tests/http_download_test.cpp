@@ -2,7 +2,9 @@
 #include "net/http_download.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "core/failure.h"
@@ -310,6 +312,25 @@ TEST_F(FileDownloads, AnExistingFileIsReplacedWhenTheNewOneIsWholeAndALinkIsNotF
   EXPECT_EQ(readHostFile(drives.host('D') / "ini.dbf"), "the hotel's settings");
   EXPECT_FALSE(stdfs::is_symlink(staging() / "b.dll"));
   EXPECT_EQ(readHostFile(staging() / "b.dll"), "new b.dll");
+}
+
+TEST_F(FileDownloads, AFileThatDoesNotReachTheDiskWholeIsNotWritten) {
+  server.setResponse("/zov/program/a.dll", 200, std::string(100000, 'A'));
+  writeHostFile(staging() / "a.dll", "old a.dll");
+  // The disk takes no more (a file size limit stands for a full disk).
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const net::FileFetch result = fetch("/zov/program/a.dll", "a.dll");
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(result, net::FileFetch::NotWritten);
+  EXPECT_EQ(platform::errStat(), 0);
+  EXPECT_EQ(readHostFile(staging() / "a.dll"), "old a.dll");
+  EXPECT_EQ(names(), std::vector<std::string>{"a.dll"});
 }
 
 TEST_F(FileDownloads, SplitProgramFilesAreJoinedOnDisk) {
