@@ -1,10 +1,11 @@
 // Benchmarks of the update steps. Each figure is printed as a ratio against a baseline measured
 // in the same run on the same machine:
 //   - the backup (makeBackup) of 500 files, 200 MB, against `cp -r` of the same folder;
-//   - the download (XNVDOWN) of 50 files of 2 MB from a loopback server against `curl`
-//     fetching the same URLs;
-//   - the peak memory of fetching a 200 MB program file in parts (XHTTP_READ_FILE), in a child
-//     process, against the file's size (at most 2.5) and against an idle child;
+//   - the download (XNVDOWN) of 50 files of 2 MB from nginx in a process of its own (started by
+//     bench/run_update_bench.sh) against `curl` fetching the same URLs from it;
+//   - the peak memory above the start of fetching a 200 MB and a 400 MB program file in parts
+//     onto disk (XHTTP_READ_FILE_TO, as the download does), in a child process (goal: under
+//     64 MB for any size), and of the 200 MB file held in memory (XHTTP_READ_FILE) beside it;
 //   - XTEXTTOARRAY on 10,000 and 100,000 rows: time per row of the large text against the
 //     small one (1.0 is linear growth).
 // Not a test: it prints figures and says whether the memory bound holds (exit code 1 if not).
@@ -14,9 +15,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +32,6 @@
 #include "platform/fs/fs.h"
 #include "platform/gui/application.h"
 #include "platform/thread/thread.h"
-#include "tests/support/http_server.h"
 #include "tests/support/temp_drives.h"
 #include "ui/classes/classes.h"
 
@@ -140,26 +142,40 @@ void benchBackup(const testing_support::TempDrives& drives) {
               static_cast<double>(total) / kMiB, ours, cp, ours / cp);
 }
 
+// --- the benchmark's web server ------------------------------------------------------------------
+
+// nginx in a process of its own, started by bench/run_update_bench.sh, serving the folder root.
+struct WebServer {
+  std::string url;   // "http://127.0.0.1:<port>"
+  stdfs::path root;  // what it serves
+};
+
+std::optional<WebServer> webServer() {
+  const char* url = std::getenv("ZOV_BENCH_SERVER_URL");
+  const char* root = std::getenv("ZOV_BENCH_SERVER_ROOT");
+  if (!url || !root || !*url || !*root) return std::nullopt;
+  return WebServer{url, root};
+}
+
 // --- download -------------------------------------------------------------------------------
 
-void benchDownload(const testing_support::TempDrives& drives, testing_support::HttpServer& server) {
+void benchDownload(const testing_support::TempDrives& drives, const WebServer& server) {
   constexpr int kFiles = 50;
   constexpr std::size_t kSize = 2 * kMiB;
-  const stdfs::path program = drives.root() / "server" / "zov" / "program";
-  server.serveFiles(program, "/zov/program/");
+  const stdfs::path program = server.root / "zov" / "program";
   // The program file is kept in parts on the server, as the download expects.
   const std::string exe = bytes(kSize, 999);
   char header[16];
   std::snprintf(header, sizeof header, "%010zu", exe.size());
   writeHost(program / "zov.exeD" / "part.001", header + exe);
   std::string manifest = "zov.exe\t4.3G\r\n";
-  std::vector<std::string> urls = {server.baseUrl() + "/zov/program/dir_upd.txt",
-                                   server.baseUrl() + "/zov/program/zov.exeD/part.001"};
+  std::vector<std::string> urls = {server.url + "/zov/program/dir_upd.txt",
+                                   server.url + "/zov/program/zov.exeD/part.001"};
   for (int i = 1; i < kFiles; ++i) {
     const std::string name = "modul" + std::to_string(i) + ".dll";
     writeHost(program / name, bytes(kSize, static_cast<unsigned>(i)));
     manifest += name + "\t4.3G\r\n";
-    urls.push_back(server.baseUrl() + "/zov/program/" + name);
+    urls.push_back(server.url + "/zov/program/" + name);
   }
   writeHost(program / "dir_upd.txt", manifest);
   stdfs::create_directories(drives.host('C') / "ZOV");
@@ -167,7 +183,7 @@ void benchDownload(const testing_support::TempDrives& drives, testing_support::H
   app::DownloadResult result;
   const stdfs::path staging = drives.host('C') / "ZOV" / "ums_43G";
   const double ours = fastest(
-      3,
+      5,
       [&] {
         // A complete earlier download would be taken as it is.
         stdfs::remove_all(staging);
@@ -175,7 +191,9 @@ void benchDownload(const testing_support::TempDrives& drives, testing_support::H
       },
       [&] { result = app::XNVDOWN("U", "4.3F", "C:\\ZOV\\"); });
   if (result.code != 1) std::fprintf(stderr, "download failed: %s\n", result.text.c_str());
+  stdfs::remove_all(staging);
 
+  // curl fetches the same URLs in one process, one connection, into files.
   const stdfs::path out = drives.root() / "curl-out";
   std::string command = "curl -s -S --fail";
   for (std::size_t i = 0; i < urls.size(); ++i) {
@@ -185,7 +203,7 @@ void benchDownload(const testing_support::TempDrives& drives, testing_support::H
     command += shellQuoted(urls[i]);
   }
   const double curl = fastest(
-      3,
+      5,
       [&] {
         stdfs::remove_all(out);
         stdfs::create_directories(out);
@@ -193,91 +211,126 @@ void benchDownload(const testing_support::TempDrives& drives, testing_support::H
       },
       [&] { shell(command); });
   stdfs::remove_all(out);
+  stdfs::remove_all(program);
 
-  std::printf("download  %d files of %zu MB: XNVDOWN %.3f s, curl %.3f s   ratio %.2f\n", kFiles,
-              kSize / kMiB, ours, curl, ours / curl);
+  std::printf(
+      "download  %d files of %zu MB from nginx: XNVDOWN %.3f s, curl %.3f s   ratio %.2f (goal 1.15)\n",
+      kFiles, kSize / kMiB, ours, curl, ours / curl);
 }
 
 // --- peak memory of a split program file ----------------------------------------------------------
 
-// The peak resident size of this process in bytes (VmHWM), or -1.
-long long ownPeak() {
+// A figure of this process from /proc/self/status ("VmHWM:", "VmRSS:") in bytes, or -1.
+long long ownMemory(const char* field) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;  // in kB
+    if (line.rfind(field, 0) == 0) return std::stoll(line.substr(std::strlen(field))) * 1024;  // in kB
   return -1;
 }
 
-// Runs this program again as a child and returns the peak resident size it reports, or -1.
-// (The child measures itself: a spawned child's rusage would also count the parent's memory
-// that it shared until it started.)
-long long childPeak(const char* self, const std::vector<std::string>& args) {
+// Runs this program again as a child and returns what it prints, or "" when it fails. (The
+// child measures itself: a spawned child's rusage would also count the parent's memory that it
+// shared until it started.)
+std::string runChild(const char* self, const std::vector<std::string>& args) {
   std::string command = shellQuoted(std::string(self));
   for (const auto& a : args) {
     command += ' ';
     command += shellQuoted(a);
   }
   FILE* child = ::popen(command.c_str(), "r");
-  if (!child) return -1;
-  char buf[128] = {};
+  if (!child) return {};
+  char buf[256] = {};
   std::string out;
   while (std::fgets(buf, sizeof buf, child)) out += buf;
   const int status = ::pclose(child);
   if (status != 0 || out.empty()) {
     std::fprintf(stderr, "child %s ended with status %d\n", args.front().c_str(), status);
-    return -1;
+    return {};
   }
-  return std::stoll(out);
+  return out;
 }
 
-// The child: fetch the split file (or do nothing but the same start), check its length and
-// print its own peak resident size.
+// The child: the same start as the program (thread cargo, a first request, so the transport is
+// set up), then the peak is reset and the split file fetched, onto the parent's drive C
+// (--to-disk, as the download does) or into memory (--in-memory); prints "<resident at start>
+// <peak>" in bytes.
 int fetchChild(int argc, char** argv) {
-  if (argc != 5) return 2;
-  const std::string mode = argv[1], baseUrl = argv[2];
+  if (argc != 6) return 2;
+  const std::string mode = argv[1], baseUrl = argv[2], name = argv[3];
   const std::size_t expected = std::stoull(argv[4]);
+  platform::fs::mapDrive('C', argv[5]);  // the parent's drive C
+  const std::string target = "C:\\ZOV\\ums_43G\\" + name;
   net::setUpdateServerUrl(baseUrl);
   platform::thread::cargo() = ui::classes::ZTHREAD().create();
-  if (mode == "--fetch-child") {
-    const std::string file = net::XHTTP_READ_FILE(baseUrl + "/zov/program/" + argv[3]);
+  if (net::XHTTP_READ_TEXT(baseUrl + "/zov/program/dir_upd.txt").empty()) return 4;
+  {
+    // Peak back to the present, so that what follows is measured from here.
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+  }
+  const long long start = ownMemory("VmRSS:");
+  if (mode == "--to-disk") {
+    if (net::XHTTP_READ_FILE_TO(baseUrl + "/zov/program/" + name, target) != net::FileFetch::Written)
+      return 3;
+    if (platform::fs::fileSize(target) != expected) return 3;
+  } else {
+    const std::string file = net::XHTTP_READ_FILE(baseUrl + "/zov/program/" + name);
     if (file.size() != expected) return 3;
   }
-  std::printf("%lld\n", ownPeak());
+  std::printf("%lld %lld\n", start, ownMemory("VmHWM:"));
   return 0;
 }
 
-bool benchSplitFileMemory(const char* self, const testing_support::TempDrives& drives,
-                          testing_support::HttpServer& server) {
-  constexpr std::size_t kSize = 200 * kMiB;
+// Peak resident memory above the start of fetching a split file of sizeMiB, or -1.
+double splitFilePeakAboveStart(const char* self, const testing_support::TempDrives& drives,
+                               const WebServer& server, std::size_t sizeMiB, const std::string& mode) {
+  const std::size_t size = sizeMiB * kMiB;
   constexpr std::size_t kPart = 10 * kMiB;
-  const stdfs::path dir = drives.root() / "server" / "zov" / "program" / "gross.exeD";
-  for (std::size_t offset = 0, n = 1; offset < kSize; offset += kPart, ++n) {
-    char name[16];
-    std::snprintf(name, sizeof name, "part.%03zu", n);
-    std::string part = bytes(std::min(kPart, kSize - offset), static_cast<unsigned>(n));
-    if (n == 1) {
-      char header[16];
-      std::snprintf(header, sizeof header, "%010zu", kSize);
-      part = header + part;
+  const std::string name = "gross" + std::to_string(sizeMiB) + ".exe";
+  const stdfs::path dir = server.root / "zov" / "program" / (name + "D");
+  if (!stdfs::exists(dir)) {
+    for (std::size_t offset = 0, n = 1; offset < size; offset += kPart, ++n) {
+      char part[16];
+      std::snprintf(part, sizeof part, "part.%03zu", n);
+      std::string content = bytes(std::min(kPart, size - offset), static_cast<unsigned>(n));
+      if (n == 1) {
+        char header[16];
+        std::snprintf(header, sizeof header, "%010zu", size);
+        content = header + content;
+      }
+      writeHost(dir / part, content);
     }
-    writeHost(dir / name, part);
   }
-  const std::string size = std::to_string(kSize);
-  const long long idle = childPeak(self, {"--idle-child", server.baseUrl(), "gross.exe", size});
-  const long long peak = childPeak(self, {"--fetch-child", server.baseUrl(), "gross.exe", size});
-  stdfs::remove_all(dir);
-  if (idle < 0 || peak < 0) {
-    std::printf("split file %zu MB: the child failed\n", kSize / kMiB);
+  writeHost(server.root / "zov" / "program" / "dir_upd.txt", "zov.exe\t4.3G\r\n");
+  stdfs::create_directories(drives.host('C') / "ZOV" / "ums_43G");
+  const std::string out =
+      runChild(self, {mode, server.url, name, std::to_string(size), drives.host('C').string()});
+  stdfs::remove(drives.host('C') / "ZOV" / "ums_43G" / name);
+  long long start = -1, peak = -1;
+  if (std::sscanf(out.c_str(), "%lld %lld", &start, &peak) != 2 || start < 0 || peak < 0) return -1;
+  return static_cast<double>(peak - start) / kMiB;
+}
+
+bool benchSplitFileMemory(const char* self, const testing_support::TempDrives& drives,
+                          const WebServer& server) {
+  const double disk200 = splitFilePeakAboveStart(self, drives, server, 200, "--to-disk");
+  const double disk400 = splitFilePeakAboveStart(self, drives, server, 400, "--to-disk");
+  // The string form holds the whole file, as before: the figure the streaming is measured by.
+  const double memory200 = splitFilePeakAboveStart(self, drives, server, 200, "--in-memory");
+  stdfs::remove_all(server.root / "zov");
+  if (disk200 < 0 || disk400 < 0 || memory200 < 0) {
+    std::printf("split file: a child failed\n");
     return false;
   }
-  const double ratio = static_cast<double>(peak) / static_cast<double>(kSize);
-  const bool ok = ratio <= 2.5;
+  const bool ok = disk200 < 64 && disk400 < 64;
   std::printf(
-      "split file %zu MB via XHTTP_READ_FILE: peak RSS %.1f MB (idle child %.1f MB)   "
-      "peak/file %.2f, (peak-idle)/file %.2f, limit 2.5: %s\n",
-      kSize / kMiB, static_cast<double>(peak) / kMiB, static_cast<double>(idle) / kMiB, ratio,
-      static_cast<double>(peak - idle) / static_cast<double>(kSize), ok ? "OK" : "EXCEEDED");
+      "split file onto disk (XHTTP_READ_FILE_TO): peak above start %.2f MB for 200 MB (%.4f of the file), "
+      "%.2f MB for 400 MB (%.4f)   goal < 64 MB: %s\n",
+      disk200, disk200 / 200, disk400, disk400 / 400, ok ? "OK" : "EXCEEDED");
+  std::printf(
+      "split file into memory (XHTTP_READ_FILE): peak above start %.1f MB for 200 MB (%.2f of the file)\n",
+      memory200, memory200 / 200);
   return ok;
 }
 
@@ -315,15 +368,20 @@ void benchSplitting() {
 int runAll(const char* self) {
   platform::thread::cargo() = ui::classes::ZTHREAD().create();
   testing_support::TempDrives drives;
-  testing_support::HttpServer server;
-  net::setUpdateServerUrl(server.baseUrl());
   std::printf("update_bench: every figure is a ratio against a baseline measured in this run\n");
   std::fflush(stdout);
   benchBackup(drives);
   std::fflush(stdout);
-  benchDownload(drives, server);
-  std::fflush(stdout);
-  const bool memoryOk = benchSplitFileMemory(self, drives, server);
+  bool memoryOk = true;
+  if (const auto server = webServer()) {
+    net::setUpdateServerUrl(server->url);
+    benchDownload(drives, *server);
+    std::fflush(stdout);
+    memoryOk = benchSplitFileMemory(self, drives, *server);
+  } else {
+    std::printf(
+        "download and split file: no web server (run bench/run_update_bench.sh, which starts nginx)\n");
+  }
   std::fflush(stdout);
   benchSplitting();
   std::fflush(stdout);
@@ -333,7 +391,7 @@ int runAll(const char* self) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && (std::string(argv[1]) == "--fetch-child" || std::string(argv[1]) == "--idle-child"))
+  if (argc >= 2 && (std::string(argv[1]) == "--to-disk" || std::string(argv[1]) == "--in-memory"))
     return fetchChild(argc, argv);
   const char* self = argv[0];
   return platform::gui::runWithWindowSystem(argc, argv, [self] { return runAll(self); });

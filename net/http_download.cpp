@@ -1,12 +1,18 @@
 #include "net/http_download.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <new>
+#include <string_view>
 
+#include "core/failure.h"
 #include "core/text.h"
 #include "net/server.h"
+#include "platform/fs/fs.h"
 #include "platform/gui/boxes.h"
 #include "platform/http/request.h"
+#include "platform/http/staged_file.h"
 #include "platform/thread/guard.h"
 
 using namespace core::literals;
@@ -16,80 +22,263 @@ namespace net {
 namespace {
 
 constexpr long kRequestUnderWay = 10;
+constexpr std::size_t kLengthHeader = 10;  // the split file's first part starts with it
 
 bool isNotFoundPage(const std::string& s) {
   return s.find("404") != std::string::npos && core::upper(s).find("NOT FOUND") != std::string::npos;
 }
 
+// The cause of a failed request, for support; the operator's box says what it always said.
+void reportFailure(const std::string& cause) {
+  std::fprintf(stderr, "zovupd: %s\n", cause.c_str());
+  std::fflush(stderr);
+}
+
+std::string describe(const std::string& url, const std::string& what) {
+  return "HTTP GET " + platform::http::urlForMessages(url) + ": " + what;
+}
+
+// The end of one request: the request when it was answered with a status 200-299, else
+// nothing and why.
+struct Answer {
+  std::unique_ptr<platform::http::Request> request;
+  long status = 0;
+  std::string cause;
+};
+
 // One guarded GET. A status outside 200-299 is a failed request: an error page must never be
-// taken for a manifest or installed as a program file.
-std::string guardedGet(const std::string& url, const std::string& user, const std::string& password,
-                       bool asText) {
-  std::string result;
+// taken for a manifest or installed as a program file. The body of a successful answer goes
+// to sink when one is given.
+Answer guardedGet(const std::string& url, const std::string& user, const std::string& password,
+                  platform::http::BodySink sink = nullptr) {
+  Answer answer;
   auto request = XHTTP();
-  if (!request) return result;
   platform::guarded(kRequestUnderWay, [&] {
-    request->open("GET", url, false, user, password);
-    request->send();
-    long status = request->status();
-    if (status < 200 || status > 299) return;
-    result = asText ? request->responseText() : request->responseBody();
+    try {
+      // A component that cannot be created ends the section at its first use, as any other
+      // failure of the transport does.
+      if (!request) throw core::RuntimeFailure(describe(url, "the HTTP component cannot create a request"));
+      request->open("GET", url, false, user, password);
+      if (sink) request->setBodySink(std::move(sink));
+      request->send();
+    } catch (const core::RuntimeFailure& failure) {
+      answer.cause = failure.what();
+      throw;
+    }
+    answer.status = request->status();
+    if (answer.status < 200 || answer.status > 299) {
+      answer.cause = describe(url, "answered " + std::to_string(answer.status) + " " + request->statusText());
+      return;
+    }
+    answer.request = std::move(request);
   });
   platform::setErrStat(0);
+  return answer;
+}
+
+// Where a file's bytes go as they arrive: memory (XHTTP_READ_FILE) or a file on disk
+// (XHTTP_READ_FILE_TO). A part that turns out to be no data is taken back with truncate.
+class FileBytes {
+ public:
+  virtual ~FileBytes() = default;
+  virtual bool append(std::string_view bytes) = 0;
+  virtual std::uint64_t size() const = 0;
+  virtual void truncate(std::uint64_t size) = 0;
+  virtual void expect(std::uint64_t) {}  // the whole file's length, when the header tells it
+  bool writeFailed = false;
+};
+
+class MemoryBytes : public FileBytes {
+ public:
+  bool append(std::string_view bytes) override {
+    try {
+      data.append(bytes);
+      return true;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    return false;
+  }
+  std::uint64_t size() const override { return data.size(); }
+  void truncate(std::uint64_t size) override { data.resize(static_cast<std::size_t>(size)); }
+  // Room for the whole file at once keeps the peak near one copy of it; a header that asks
+  // for more than memory allows simply goes without.
+  void expect(std::uint64_t length) override {
+    if (length > (std::uint64_t(1) << 32)) return;
+    try {
+      data.reserve(static_cast<std::size_t>(length));
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+  }
+  std::string data;
+};
+
+class DiskBytes : public FileBytes {
+ public:
+  DiskBytes(const std::filesystem::path& target, bool executable) : file(target, executable) {}
+  bool append(std::string_view bytes) override { return file.append(bytes); }
+  std::uint64_t size() const override { return file.size(); }
+  void truncate(std::uint64_t size) override {
+    if (!file.truncate(size)) writeFailed = true;
+  }
+  platform::http::StagedFile file;
+};
+
+// Watches a body for the server's not-found page: one that begins with "<!DOCTYPE" is kept
+// (such pages are small) until the end tells whether it holds "404" and "NOT FOUND".
+class NotFoundPageWatch {
+ public:
+  void see(std::string_view piece) {
+    if (decided_ && !page_) return;
+    kept_.append(piece);
+    if (!decided_ && kept_.size() >= 9) {
+      decided_ = true;
+      page_ = core::startsWith(kept_, "<!DOCTYPE");
+      if (!page_) std::string().swap(kept_);
+    }
+  }
+  bool isNotFoundPage() const { return core::startsWith(kept_, "<!DOCTYPE") && net::isNotFoundPage(kept_); }
+
+ private:
+  std::string kept_;
+  bool decided_ = false;
+  bool page_ = false;
+};
+
+// One file (or one part of a split file) appended to out as it arrives. With header, the
+// first 10 bytes are the split file's length header: they go there instead of out. False
+// when nothing came (failure, empty body, not-found page); out is then as it was.
+struct Fetched {
+  bool got = false;
+  long status = 0;
+  std::string cause;
+};
+
+Fetched fetchInto(const std::string& url, const std::string& user, const std::string& password,
+                  FileBytes& out, std::string* header = nullptr) {
+  const std::uint64_t start = out.size();
+  NotFoundPageWatch watch;
+  bool any = false;
+  auto sink = [&](std::string_view piece) {
+    watch.see(piece);
+    any = any || !piece.empty();
+    if (header && header->size() < kLengthHeader) {
+      const std::size_t take = std::min(kLengthHeader - header->size(), piece.size());
+      header->append(piece.substr(0, take));
+      piece.remove_prefix(take);
+      if (header->size() == kLengthHeader)
+        out.expect(static_cast<std::uint64_t>(std::max(0.0, core::val(*header))));
+    }
+    if (piece.empty()) return true;
+    if (out.append(piece)) return true;
+    out.writeFailed = true;
+    return false;
+  };
+  Answer answer = guardedGet(url, user, password, sink);
+  Fetched result{answer.request != nullptr && any, answer.status, answer.cause};
+  if (answer.request && !any) result.cause = describe(url, "the answer is empty");
+  if (result.got && watch.isNotFoundPage()) {
+    result.got = false;
+    result.cause = describe(url, "the server's not-found page");
+  }
+  if (!result.got) {
+    out.truncate(start);
+    if (header) header->clear();
+  }
   return result;
+}
+
+// Joins the parts of a split file into out; true when they add up to the length header and
+// hold at least one byte.
+bool joinParts(const std::string& url, const std::string& user, const std::string& password, FileBytes& out) {
+  const std::string prefix = url + "D/part.";
+  double expected = 0;
+  for (int n = 1; n <= 999; ++n) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%03d", n);
+    std::string header;
+    const std::uint64_t before = out.size();
+    const Fetched part = fetchInto(prefix + number, user, password, out, n == 1 ? &header : nullptr);
+    if (out.writeFailed) return false;
+    if (n == 1) expected = core::val(header);
+    // The series ends at the first missing part; only an unexpected end is worth a report.
+    if (!part.got && (n == 1 || part.status != 404)) reportFailure(part.cause);
+    if (out.size() == before) break;
+  }
+  if (expected != static_cast<double>(out.size())) {
+    reportFailure(describe(url, "the parts hold " + std::to_string(out.size()) +
+                                    " bytes, the length header says " +
+                                    std::to_string(static_cast<long long>(expected))));
+    platform::gui::messageBox("Längenfehler beim Download der Datei "_w + url);
+    return false;
+  }
+  return out.size() > 0;
+}
+
+bool isSplitProgramFile(const std::string& url) {
+  return core::lower(core::right(core::rtrim(url), 4)) == ".exe" &&
+         core::lower(url).find(updateServerHost()) != std::string::npos;
+}
+
+// The bytes of XHTTP_READ_FILE into out; false when it would give the empty string.
+bool readFileInto(const std::string& url, const std::string& user, const std::string& password,
+                  FileBytes& out) {
+  if (isSplitProgramFile(url)) return joinParts(url, user, password, out);
+  const Fetched file = fetchInto(url, user, password, out);
+  if (!file.got) reportFailure(file.cause);
+  return file.got;
 }
 
 }  // namespace
 
 std::unique_ptr<platform::http::Request> XHTTP() {
-  return std::make_unique<platform::http::Request>();
+  try {
+    return std::make_unique<platform::http::Request>();
+  } catch (const core::RuntimeFailure&) {
+    return nullptr;
+  }
 }
 
 std::string XHTTP_READ_TEXT(const std::string& url) {
-  std::string result = guardedGet(url, "", "", true);
-  if (isNotFoundPage(result)) result.clear();
+  std::string result;
+  Answer answer = guardedGet(url, "", "");
+  if (answer.request) {
+    result = answer.request->responseText();
+  } else {
+    reportFailure(answer.cause);
+  }
+  if (isNotFoundPage(result)) {
+    reportFailure(describe(url, "the server's not-found page"));
+    result.clear();
+  }
   return result;
 }
 
 std::string XHTTP_READ_FILE(const std::string& url, const std::string& user, const std::string& password) {
-  std::string trimmed = core::rtrim(url);
-  if (core::lower(core::right(trimmed, 4)) == ".exe" &&
-      core::lower(url).find(updateServerHost()) != std::string::npos)
-    return XHTTP_READ_EXE(url, user, password);
-  std::string result = guardedGet(url, user, password, false);
-  if (core::startsWith(result, "<!DOCTYPE") && isNotFoundPage(result)) result.clear();
-  return result;
+  MemoryBytes bytes;
+  if (!readFileInto(url, user, password, bytes)) return {};
+  return std::move(bytes.data);
 }
 
 std::string XHTTP_READ_EXE(const std::string& url, const std::string& user, const std::string& password) {
-  const std::string prefix = url + "D/part.";
-  std::string result;
-  double expected = 0;
-  for (int n = 1; n <= 999; ++n) {
-    char number[8];
-    std::snprintf(number, sizeof number, "%03d", n);
-    std::string part = XHTTP_READ_FILE(prefix + number, user, password);
-    if (n == 1) {
-      expected = core::val(core::left(part, 10));
-      part = core::substr(part, 11);
-      // Room for the whole file at once keeps the peak near one copy of it; a header that
-      // asks for more than memory allows simply goes without.
-      if (expected > 0 && expected < 4.0e9) {
-        try {
-          result.reserve(static_cast<std::size_t>(expected));
-        } catch (const std::bad_alloc&) {
-        } catch (const std::length_error&) {
-        }
-      }
-    }
-    if (part.empty()) break;
-    result += part;
-  }
-  if (expected != static_cast<double>(result.size())) {
-    platform::gui::messageBox("Längenfehler beim Download der Datei "_w + url);
-    result.clear();
-  }
-  return result;
+  MemoryBytes bytes;
+  if (!joinParts(url, user, password, bytes)) return {};
+  return std::move(bytes.data);
+}
+
+FileFetch XHTTP_READ_FILE_TO(const std::string& url, const std::string& targetPath, const std::string& user,
+                             const std::string& password) {
+  const auto host = platform::fs::toHost(targetPath);
+  if (!host) return FileFetch::NotWritten;
+  // Program files get the run permission, as the file layer gives them.
+  const std::string upper = core::upper(targetPath);
+  DiskBytes bytes(*host, core::endsWith(upper, ".EXE") || core::endsWith(upper, ".COM"));
+  if (!bytes.file.ok()) return FileFetch::NotWritten;
+  const bool got = readFileInto(url, user, password, bytes);
+  if (bytes.writeFailed) return FileFetch::NotWritten;
+  if (!got) return FileFetch::NotFetched;
+  return bytes.file.commit() ? FileFetch::Written : FileFetch::NotWritten;
 }
 
 }  // namespace net

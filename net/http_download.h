@@ -1,6 +1,8 @@
 // Texts and files from the update server. Every request is a synchronous GET; a failed
 // request (no answer, refused, stalled, an HTTP status outside 200-299, the server's
-// not-found page) gives the empty result and the callers decide what to report.
+// not-found page) gives the empty result and the callers decide what to report. The cause of
+// every failed request (the transport's error text or the status, with the URL) goes to
+// standard error, so that support can ask for it; the program's boxes stay as they are.
 #pragma once
 
 #include <memory>
@@ -12,7 +14,7 @@ class Request;
 
 namespace net {
 
-// A new request object (the platform's HTTP component).
+// A new request object (the platform's HTTP component), or nothing when it cannot be created.
 std::unique_ptr<platform::http::Request> XHTTP();
 
 std::string XHTTP_READ_TEXT(const std::string& url);
@@ -23,5 +25,18 @@ std::string XHTTP_READ_FILE(const std::string& url, const std::string& user = ""
 // header) and checks the joined length against it.
 std::string XHTTP_READ_EXE(const std::string& url, const std::string& user = "",
                            const std::string& password = "");
+
+// How fetching a file into a file on disk ended.
+enum class FileFetch {
+  Written,     // the file holds the whole body
+  NotFetched,  // what XHTTP_READ_FILE answers with the empty string
+  NotWritten,  // the file could not be created, or not all bytes reached the disk
+};
+// XHTTP_READ_FILE with the bytes written into the file targetPath (a program path) as they
+// arrive, split program files part by part, so that memory stays small for any size. The file
+// takes its place only when whole: until then an existing file there is left alone, and
+// afterwards it is replaced, never written through (a link there is replaced, not followed).
+FileFetch XHTTP_READ_FILE_TO(const std::string& url, const std::string& targetPath,
+                             const std::string& user = "", const std::string& password = "");
 
 }  // namespace net

@@ -3,8 +3,8 @@
 set -euo pipefail
 packages=(cmake g++ clang libclang-rt-14-dev pkg-config ccache git
           qt6-base-dev libgl-dev fonts-liberation
-          libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
-          libgtest-dev libgmock-dev libbenchmark-dev curl)
+          libcurl4-openssl-dev libcpp-httplib-dev libssl-dev zlib1g-dev
+          libgtest-dev libgmock-dev libbenchmark-dev curl nginx-light)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

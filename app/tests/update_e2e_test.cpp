@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "app/tests/update_fixture.h"
+#include "platform/http/testing.h"
 #include "tests/support/child_process.h"
 
 using namespace core::literals;
@@ -318,4 +319,21 @@ TEST_F(UpdateRun, ABackupThatCannotBeCompletedEndsTheRunBeforeAnyFileIsReplaced)
   EXPECT_EQ(readHostFile(install("readme.txt")), "old readme\r\n");
   EXPECT_EQ(readHostFile(install("zovres.dll")), "old dll");
   EXPECT_FALSE(stdfs::exists(install("ums_43G"))) << "nothing was downloaded";
+}
+
+TEST_F(UpdateRun, WithoutTheHttpComponentTheOperatorIsOfferedToSearchTheManifest) {
+  publish(Offer{});
+  platform::http::testing::RequestCreationFails fails;
+  gt::MainRun run([] {
+    app::APPSYS();
+    app::MAIN();
+  });
+  auto box = gt::waitForBox();
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->title, "Datei dir_upd.txt suchen");
+  EXPECT_TRUE(core::startsWith(box->text, "Die für den Update benötigte Datei dir_upd.txt"_w)) << box->text;
+  gt::pressBoxButton("Nein");
+  EXPECT_EQ(run.wait().how, gt::Outcome::How::Ended);
+  EXPECT_EQ(server.totalRequests(), 0);
+  EXPECT_EQ(readHostFile(install("zovres.dll")), "old dll");
 }

@@ -68,12 +68,13 @@ DownloadResult XNVDOWN(const std::string& modeArg, const std::string& installedA
     const double weight = downloadWeight(row[0]);
     const std::string target = UPD_FNAME(row);
     done += weight;
-    std::string content = net::XHTTP_READ_FILE(net::programUrl(row[0]));
-    g.set("nStepR", done / total);
-    if (content.empty()) return {2, "Die Datei " + row[0] + " konnte nicht heruntergeladen werden"};
     const std::string path = stagingDir + "\\" + target;
-    // A file that did not reach the disk whole (disk full) is no download.
-    if (!fs::writeFile(path, content))
+    // Written as it arrives; a file that did not reach the disk whole (disk full) is no download.
+    const net::FileFetch fetch = net::XHTTP_READ_FILE_TO(net::programUrl(row[0]), path);
+    g.set("nStepR", done / total);
+    if (fetch == net::FileFetch::NotFetched)
+      return {2, "Die Datei " + row[0] + " konnte nicht heruntergeladen werden"};
+    if (fetch == net::FileFetch::NotWritten)
       return {2, "Die Datei Datei >> " + path + " <<" + ycr + "kann nicht geschrieben werden."};
     log += ycr + "        " + path;
     ++fetched;

@@ -2,6 +2,10 @@
 #include "net/http_download.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
 
 #include "core/failure.h"
 #include "core/object.h"
@@ -9,13 +13,21 @@
 #include "net/server.h"
 #include "platform/gui/testing/gui_testing.h"
 #include "platform/http/request.h"
+#include "platform/http/testing.h"
 #include "platform/thread/guard.h"
 #include "platform/thread/thread.h"
 #include "tests/support/http_server.h"
+#include "tests/support/temp_drives.h"
 #include "ui/classes/classes.h"
 
 using namespace core::literals;
+using testing_support::gzipped;
+using testing_support::HttpReply;
+using testing_support::HttpRequestRecord;
 using testing_support::HttpServer;
+using testing_support::readHostFile;
+using testing_support::writeHostFile;
+namespace stdfs = std::filesystem;
 namespace gt = platform::gui::testing;
 
 namespace {
@@ -136,6 +148,228 @@ TEST_F(Downloads, AShortSplitFileIsALengthError) {
   EXPECT_TRUE(gt::pressBoxButton("OK"));
   EXPECT_EQ(run.wait().how, gt::Outcome::How::Returned);
   EXPECT_EQ(result, "");
+}
+
+TEST_F(Downloads, WithoutARequestObjectEveryReadIsEmptyAndNothingEndsTheRun) {
+  testing_support::TempDrives drives;
+  stdfs::create_directories(drives.host('C') / "ZOV" / "ums_43G");
+  server.setResponse("/zov/program/dir_upd.txt", 200, "zov.exe\t4.3G\r\n", "text/plain");
+  server.setResponse("/zov/program/a.dll", 200, "new a.dll");
+  platform::http::testing::RequestCreationFails fails;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(net::XHTTP(), nullptr);
+  EXPECT_EQ(net::XHTTP_READ_TEXT(url("/zov/program/dir_upd.txt")), "");
+  EXPECT_EQ(platform::errStat(), 0);
+  EXPECT_EQ(net::XHTTP_READ_FILE(url("/zov/program/a.dll")), "");
+  EXPECT_EQ(platform::errStat(), 0);
+  EXPECT_EQ(net::XHTTP_READ_FILE_TO(url("/zov/program/a.dll"), "C:\\ZOV\\ums_43G\\a.dll"),
+            net::FileFetch::NotFetched);
+  EXPECT_EQ(platform::errStat(), 0);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("cannot create a request"), std::string::npos) << errors;
+  EXPECT_FALSE(stdfs::exists(drives.host('C') / "ZOV" / "ums_43G" / "a.dll"));
+  EXPECT_TRUE(stdfs::is_empty(drives.host('C') / "ZOV" / "ums_43G"));
+  EXPECT_EQ(server.totalRequests(), 0);
+  EXPECT_FALSE(gt::openBox().has_value());
+}
+
+TEST_F(Downloads, CompressedAnswersGiveTheFilesOwnBytes) {
+  testing_support::TempDrives drives;
+  stdfs::create_directories(drives.host('C') / "ZOV" / "ums_43G");
+  const std::string manifest = "zov.exe\t4.3G\r\nzov-help.chm\t4.3G\r\n";
+  const std::string program = "MZ" + allByteValues() + std::string(50000, 'P');
+  auto gzipReply = [](std::string body) {
+    return [packed = gzipped(body)](const HttpRequestRecord&) {
+      return HttpReply{200, packed, "application/octet-stream", {{"Content-Encoding", "gzip"}}};
+    };
+  };
+  server.setHandler("/zov/program/dir_upd.txt", gzipReply(manifest));
+  server.setHandler("/zov/program/zov-help.chm", gzipReply(program));
+  char header[16];
+  std::snprintf(header, sizeof header, "%010zu", program.size());
+  server.setHandler("/zov/program/zov.exeD/part.001", gzipReply(header + program.substr(0, 1000)));
+  server.setHandler("/zov/program/zov.exeD/part.002", gzipReply(program.substr(1000)));
+
+  // As the program thread: a split file that does not add up would show its box.
+  const auto end = gt::runAsMain(
+      [&] {
+        platform::thread::cargo() = ui::classes::ZTHREAD().create();
+        EXPECT_EQ(net::XHTTP_READ_TEXT(url("/zov/program/dir_upd.txt")), manifest);
+        EXPECT_EQ(net::XHTTP_READ_FILE(url("/zov/program/zov-help.chm")), program);
+        EXPECT_EQ(net::XHTTP_READ_FILE(url("/zov/program/zov.exe")), program);
+        EXPECT_EQ(net::XHTTP_READ_FILE_TO(url("/zov/program/zov.exe"), "C:\\ZOV\\ums_43G\\zov.exe"),
+                  net::FileFetch::Written);
+      },
+      std::chrono::seconds(20));
+  EXPECT_EQ(end.how, gt::Outcome::How::Returned) << end.describe();
+  EXPECT_FALSE(gt::openBox().has_value());
+  EXPECT_EQ(readHostFile(drives.host('C') / "ZOV" / "ums_43G" / "zov.exe"), program);
+}
+
+TEST_F(Downloads, TheCauseOfAFailedRequestGoesToStandardError) {
+  server.setResponse("/broken.dll", 500, "<html>oops</html>", "text/html");
+  int gonePort;
+  {
+    HttpServer gone;
+    gonePort = gone.port();
+  }
+  const std::string refused = "http://127.0.0.1:" + std::to_string(gonePort) + "/zov/program/dir_upd.txt";
+  struct Case {
+    std::string url;
+    std::vector<std::string> said;  // what standard error must hold
+  };
+  const Case cases[] = {
+      {url("/broken.dll"), {url("/broken.dll"), "500", "Internal Server Error"}},
+      {url("/missing.dll"), {url("/missing.dll"), "404"}},
+      // libcurl's own words for a refused connection.
+      {refused, {refused, "onnect"}},
+      {"http://hotel:geheim@127.0.0.1:" + std::to_string(gonePort) + "/x", {"***@127.0.0.1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(net::XHTTP_READ_FILE(c.url), "");
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    for (const auto& words : c.said) EXPECT_NE(errors.find(words), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("geheim"), std::string::npos) << errors;
+  }
+  // The end of a split file's series is no failure worth a word.
+  server.setResponse("/zov/program/zov.exeD/part.001", 200, "0000000002MZ");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(net::XHTTP_READ_FILE(url("/zov/program/zov.exe")), "MZ");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+class FileDownloads : public Downloads {
+ protected:
+  void SetUp() override {
+    Downloads::SetUp();
+    stdfs::create_directories(staging());
+  }
+  stdfs::path staging() const { return drives.host('C') / "ZOV" / "ums_43G"; }
+  net::FileFetch fetch(const std::string& path, const std::string& target) {
+    return net::XHTTP_READ_FILE_TO(url(path), "C:\\ZOV\\ums_43G\\" + target);
+  }
+  // What the staging folder holds: every name, also hidden ones.
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& e : stdfs::directory_iterator(staging())) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  testing_support::TempDrives drives;
+};
+
+TEST_F(FileDownloads, FilesAreWrittenAsTheyArriveAndOnlyWhenWhole) {
+  const std::string big(3 * 1024 * 1024 + 17, 'B');
+  server.setResponse("/zov/program/a.dll", 200, allByteValues());
+  server.setResponse("/zov/program/big.dll", 200, big);
+  server.setResponse("/zov/program/leer.dll", 200, "");
+  server.setResponse("/zov/program/page.dll", 200, "<!DOCTYPE html><title>404 Not Found</title>");
+  server.setResponse("/zov/program/kaputt.dll", 500, "<html>oops</html>");
+  server.setStall("/zov/program/stall.dll", "MZ half", 100000);
+  struct Case {
+    std::string path, target;
+    net::FileFetch result;
+    std::string content;  // the target afterwards; "" when there is none
+  };
+  const Case cases[] = {
+      {"/zov/program/a.dll", "a.dll", net::FileFetch::Written, allByteValues()},
+      {"/zov/program/big.dll", "B.DLL", net::FileFetch::Written, big},
+      {"/zov/program/leer.dll", "leer.dll", net::FileFetch::NotFetched, ""},
+      {"/zov/program/page.dll", "page.dll", net::FileFetch::NotFetched, ""},
+      {"/zov/program/kaputt.dll", "kaputt.dll", net::FileFetch::NotFetched, ""},
+      {"/zov/program/fehlt.dll", "fehlt.dll", net::FileFetch::NotFetched, ""},
+      {"/zov/program/stall.dll", "stall.dll", net::FileFetch::NotFetched, ""},
+      {"/zov/program/a.dll", "unter\\a.dll", net::FileFetch::NotWritten, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    EXPECT_EQ(fetch(c.path, c.target), c.result);
+    EXPECT_EQ(platform::errStat(), 0);
+    const stdfs::path written = staging() / core::replaceAll(c.target, "\\", "/");
+    if (c.content.empty())
+      EXPECT_FALSE(stdfs::exists(written));
+    else
+      EXPECT_TRUE(readHostFile(written) == c.content);
+  }
+  // Nothing half-written is left behind.
+  EXPECT_EQ(names(), (std::vector<std::string>{"B.DLL", "a.dll"}));
+}
+
+TEST_F(FileDownloads, AnExistingFileIsReplacedWhenTheNewOneIsWholeAndALinkIsNotFollowed) {
+  server.setResponse("/zov/program/a.dll", 200, "new a.dll");
+  writeHostFile(staging() / "a.dll", "old a.dll and longer");
+  EXPECT_EQ(fetch("/zov/program/fehlt.dll", "a.dll"), net::FileFetch::NotFetched);
+  EXPECT_EQ(readHostFile(staging() / "a.dll"), "old a.dll and longer");
+  EXPECT_EQ(fetch("/zov/program/a.dll", "A.DLL"), net::FileFetch::Written);  // the name as it is on disk
+  EXPECT_EQ(readHostFile(staging() / "a.dll"), "new a.dll");
+
+  writeHostFile(drives.host('D') / "ini.dbf", "the hotel's settings");
+  stdfs::create_symlink(drives.host('D') / "ini.dbf", staging() / "b.dll");
+  server.setResponse("/zov/program/b.dll", 200, "new b.dll");
+  EXPECT_EQ(fetch("/zov/program/b.dll", "b.dll"), net::FileFetch::Written);
+  EXPECT_EQ(readHostFile(drives.host('D') / "ini.dbf"), "the hotel's settings");
+  EXPECT_FALSE(stdfs::is_symlink(staging() / "b.dll"));
+  EXPECT_EQ(readHostFile(staging() / "b.dll"), "new b.dll");
+}
+
+TEST_F(FileDownloads, AFileThatDoesNotReachTheDiskWholeIsNotWritten) {
+  server.setResponse("/zov/program/a.dll", 200, std::string(100000, 'A'));
+  writeHostFile(staging() / "a.dll", "old a.dll");
+  // The disk takes no more (a file size limit stands for a full disk).
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const net::FileFetch result = fetch("/zov/program/a.dll", "a.dll");
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(result, net::FileFetch::NotWritten);
+  EXPECT_EQ(platform::errStat(), 0);
+  EXPECT_EQ(readHostFile(staging() / "a.dll"), "old a.dll");
+  EXPECT_EQ(names(), std::vector<std::string>{"a.dll"});
+}
+
+TEST_F(FileDownloads, SplitProgramFilesAreJoinedOnDisk) {
+  const std::string program = allByteValues() + std::string(100000, 'X') + allByteValues();
+  char header[16];
+  std::snprintf(header, sizeof header, "%010zu", program.size());
+  server.setResponse("/zov/program/zov.exeD/part.001", 200, header + program.substr(0, 5000));
+  server.setResponse("/zov/program/zov.exeD/part.002", 200, program.substr(5000, 50000));
+  server.setResponse("/zov/program/zov.exeD/part.003", 200, program.substr(55000));
+  // A server that answers a missing part with its not-found page and status 200: the end.
+  server.setResponse("/zov/program/zov.exeD/part.004", 200, HttpServer::defaultNotFoundBody());
+  EXPECT_EQ(fetch("/zov/program/zov.exe", "zov.exe"), net::FileFetch::Written);
+  EXPECT_TRUE(readHostFile(staging() / "zov.exe") == program);
+  EXPECT_EQ(server.requestCount("/zov/program/zov.exeD/part.005"), 0);
+  EXPECT_EQ(names(), std::vector<std::string>{"zov.exe"});
+  EXPECT_FALSE(gt::openBox().has_value());
+
+  // Part 1 missing: nothing, without a message.
+  EXPECT_EQ(fetch("/zov/program/none.exe", "none.exe"), net::FileFetch::NotFetched);
+  EXPECT_FALSE(gt::openBox().has_value());
+  EXPECT_EQ(names(), std::vector<std::string>{"zov.exe"});
+}
+
+TEST_F(FileDownloads, AShortSplitFileIsALengthErrorAndLeavesNoFile) {
+  server.setResponse("/zov/program/zov.exeD/part.001", 200, "0000000005ABC");
+  writeHostFile(staging() / "zov.exe", "old program");
+  net::FileFetch result = net::FileFetch::Written;
+  gt::MainRun run([&] {
+    platform::thread::cargo() = ui::classes::ZTHREAD().create();
+    result = fetch("/zov/program/zov.exe", "zov.exe");
+  });
+  auto box = gt::waitForBox();
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->text, "Längenfehler beim Download der Datei "_w + url("/zov/program/zov.exe"));
+  EXPECT_TRUE(gt::pressBoxButton("OK"));
+  EXPECT_EQ(run.wait().how, gt::Outcome::How::Returned);
+  EXPECT_EQ(result, net::FileFetch::NotFetched);
+  EXPECT_EQ(readHostFile(staging() / "zov.exe"), "old program");
+  EXPECT_EQ(names(), std::vector<std::string>{"zov.exe"});
 }
 
 TEST_F(Downloads, ARequestWithoutThreadCargoIsARunTimeError) {

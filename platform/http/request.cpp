@@ -12,6 +12,11 @@
 
 #include "core/failure.h"
 #include "core/text.h"
+#include "platform/http/testing.h"
+
+#ifndef ZOV_PROGRAM_VERSION
+#define ZOV_PROGRAM_VERSION "0"
+#endif
 
 namespace platform::http {
 
@@ -20,11 +25,45 @@ namespace {
 std::atomic<long long> gConnectMs{20000};
 std::atomic<long long> gStallMs{60000};
 
+// Test hooks (testing.h).
+std::atomic<bool> gCreationFails{false};
+std::mutex gTrustMutex;
+std::string gTrustedPem;
+
+// What all requests of the process share: open connections (so that the files of one run go
+// over one connection instead of a new one each), name look-ups and TLS sessions. Requests
+// may run on several threads; libcurl asks for a lock around every use.
+struct SharedState {
+  CURLSH* share = nullptr;
+  std::mutex locks[CURL_LOCK_DATA_LAST];
+
+  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+    static_cast<SharedState*>(self)->locks[data].lock();
+  }
+  static void unlock(CURL*, curl_lock_data data, void* self) {
+    static_cast<SharedState*>(self)->locks[data].unlock();
+  }
+};
+
+// Lives as long as the process: connections may be in use until its very end.
+SharedState* gShared = nullptr;
+
 void globalInit() {
   static std::once_flag once;
   std::call_once(once, [] {
     if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
       throw core::RuntimeFailure("the HTTP component cannot be started");
+    auto* shared = new SharedState;
+    shared->share = curl_share_init();
+    if (shared->share) {
+      curl_share_setopt(shared->share, CURLSHOPT_LOCKFUNC, &SharedState::lock);
+      curl_share_setopt(shared->share, CURLSHOPT_UNLOCKFUNC, &SharedState::unlock);
+      curl_share_setopt(shared->share, CURLSHOPT_USERDATA, shared);
+      curl_share_setopt(shared->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+      curl_share_setopt(shared->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+      curl_share_setopt(shared->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    }
+    gShared = shared;  // without a share each request simply opens its own connection
   });
 }
 
@@ -34,8 +73,14 @@ bool isTokenChar(char c) {
   return std::string_view("()<>@,;:\\\"/[]?={}").find(c) == std::string_view::npos;
 }
 
+}  // namespace
+
+std::string userAgent() {
+  return std::string("zovupd/") + ZOV_PROGRAM_VERSION;
+}
+
 // Credentials stay out of messages.
-std::string shownUrl(std::string_view url) {
+std::string urlForMessages(std::string_view url) {
   std::string u(url);
   std::size_t scheme = u.find("://");
   if (scheme == std::string::npos) return u;
@@ -45,6 +90,8 @@ std::string shownUrl(std::string_view url) {
   if (at != std::string::npos && at >= hostStart) u.replace(hostStart, at - hostStart, "***");
   return u;
 }
+
+namespace {
 
 // Blanks and bytes beyond ASCII are sent percent-encoded; the program's Windows-1252 text
 // goes out as UTF-8, as the Windows component sends it.
@@ -122,12 +169,34 @@ Timeouts timeouts() {
   return Timeouts{std::chrono::milliseconds(gConnectMs.load()), std::chrono::milliseconds(gStallMs.load())};
 }
 
+namespace testing {
+
+RequestCreationFails::RequestCreationFails() {
+  gCreationFails = true;
+}
+RequestCreationFails::~RequestCreationFails() {
+  gCreationFails = false;
+}
+
+TrustedCertificate::TrustedCertificate(std::string pem) {
+  std::lock_guard lock(gTrustMutex);
+  gTrustedPem = std::move(pem);
+}
+TrustedCertificate::~TrustedCertificate() {
+  std::lock_guard lock(gTrustMutex);
+  gTrustedPem.clear();
+}
+
+}  // namespace testing
+
 struct Request::Impl {
   CURL* curl = nullptr;
   int state = 0;
   std::string method;
-  std::string url;  // encoded, as sent
+  std::string url;      // encoded, as sent
+  bool secure = false;  // https
   std::string user, password;
+  BodySink sink;
   std::vector<std::pair<std::string, std::string>> requestHeaders;
 
   long status = 0;
@@ -135,6 +204,7 @@ struct Request::Impl {
   std::vector<std::pair<std::string, std::string>> responseHeaders;
   std::string body;
   bool receiveFailed = false;
+  bool sinkFailed = false;
   bool stalled = false;
   char errorText[CURL_ERROR_SIZE] = {};
 
@@ -145,6 +215,7 @@ struct Request::Impl {
 
   Impl() {
     globalInit();
+    if (gCreationFails) throw core::RuntimeFailure("the HTTP component cannot create a request");
     curl = curl_easy_init();
     if (!curl) throw core::RuntimeFailure("the HTTP component cannot create a request");
   }
@@ -154,8 +225,27 @@ struct Request::Impl {
     if (state != 4) throw core::RuntimeFailure("the HTTP answer is not available yet");
   }
 
+  bool sinkTakesBody() const {
+    if (!sink) return false;
+    long code = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+    return code >= 200 && code <= 299;
+  }
+
   static std::size_t onBody(char* data, std::size_t size, std::size_t n, void* self) {
     auto* impl = static_cast<Impl*>(self);
+    if (impl->sinkTakesBody()) {
+      bool taken = false;
+      try {
+        taken = impl->sink(std::string_view(data, size * n));
+      } catch (...) {
+      }
+      if (!taken) {
+        impl->sinkFailed = true;
+        return 0;
+      }
+      return size * n;
+    }
     try {
       impl->body.append(data, size * n);
     } catch (...) {
@@ -182,7 +272,9 @@ struct Request::Impl {
         if (lowerAscii(name) == "content-length") {
           char* end = nullptr;
           unsigned long long len = std::strtoull(value.c_str(), &end, 10);
-          if (end && *end == '\0' && len <= kMaxReserve) impl->body.reserve(static_cast<std::size_t>(len));
+          // A body that goes to a sink needs no room here.
+          if (end && *end == '\0' && len <= kMaxReserve && !impl->sink)
+            impl->body.reserve(static_cast<std::size_t>(len));
         }
         impl->responseHeaders.emplace_back(std::move(name), std::move(value));
       }
@@ -212,7 +304,7 @@ struct Request::Impl {
   }
 
   [[noreturn]] void fail(const std::string& what) const {
-    throw core::RuntimeFailure("HTTP " + method + " " + shownUrl(url) + ": " + what);
+    throw core::RuntimeFailure("HTTP " + method + " " + urlForMessages(url) + ": " + what);
   }
 };
 
@@ -227,8 +319,10 @@ void Request::open(std::string_view method, std::string_view url, bool async, st
   std::string verb = core::upper(method);
   static const char* const kMethods[] = {"GET", "HEAD", "POST", "PUT", "DELETE", "PATCH", "OPTIONS"};
   if (std::find(std::begin(kMethods), std::end(kMethods), verb) == std::end(kMethods))
-    throw core::RuntimeFailure("HTTP method not supported: " + std::string(method) + " for " + shownUrl(url));
-  if (async) throw core::RuntimeFailure("asynchronous HTTP requests are not supported: " + shownUrl(url));
+    throw core::RuntimeFailure("HTTP method not supported: " + std::string(method) + " for " +
+                               urlForMessages(url));
+  if (async)
+    throw core::RuntimeFailure("asynchronous HTTP requests are not supported: " + urlForMessages(url));
 
   auto encoded = encodeUrl(url);
   bool ok = encoded.has_value();
@@ -245,10 +339,12 @@ void Request::open(std::string_view method, std::string_view url, bool async, st
     curl_free(host);
     curl_url_cleanup(u);
   }
-  if (!ok) throw core::RuntimeFailure("malformed URL: " + shownUrl(url));
+  if (!ok) throw core::RuntimeFailure("malformed URL: " + urlForMessages(url));
 
   m.method = verb;
   m.url = *encoded;
+  m.secure = lowerAscii(m.url.substr(0, 8)) == "https://";
+  m.sink = nullptr;
   m.user = std::string(user);
   m.password = std::string(password);
   m.requestHeaders.clear();
@@ -269,6 +365,12 @@ void Request::setRequestHeader(std::string_view name, std::string_view value) {
   m.requestHeaders.emplace_back(std::string(name), std::string(value));
 }
 
+void Request::setBodySink(BodySink sink) {
+  Impl& m = *impl_;
+  if (m.state != 1) throw core::RuntimeFailure("HTTP body sink set before open or after send");
+  m.sink = std::move(sink);
+}
+
 void Request::send(std::optional<std::string_view> body) {
   Impl& m = *impl_;
   if (m.state != 1) throw core::RuntimeFailure("HTTP request sent without open");
@@ -279,6 +381,7 @@ void Request::send(std::optional<std::string_view> body) {
   m.responseHeaders.clear();
   m.body.clear();
   m.receiveFailed = false;
+  m.sinkFailed = false;
   m.stalled = false;
   m.errorText[0] = '\0';
   m.stallLimit = std::chrono::milliseconds(gStallMs.load());
@@ -302,10 +405,20 @@ void Request::send(std::optional<std::string_view> body) {
   curl_easy_setopt(c, CURLOPT_URL, m.url.c_str());
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, m.errorText);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  if (gShared && gShared->share) curl_easy_setopt(c, CURLOPT_SHARE, gShared->share);
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // What came over https must not be handed on over plain http.
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, m.secure ? "https" : "http,https");
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(c, CURLOPT_USERAGENT, userAgent().c_str());
+  // Large pieces: a file written as it arrives takes one write per piece.
+  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 512L * 1024);
+  // Every coding libcurl can decode is offered and decoded; one it cannot is a failure.
+  curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+  // Proxies from the environment; whatever authentication they ask for (Basic, Digest, NTLM,
+  // Negotiate) is answered with the user and password of the proxy URL.
+  curl_easy_setopt(c, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(gConnectMs.load()));
   // A stall, not a slow line, ends the request: no byte for the stall time (watched by
   // onProgress; libcurl's own low-speed check is the backstop). There is deliberately no
@@ -319,6 +432,15 @@ void Request::send(std::optional<std::string_view> body) {
 #ifdef _WIN32
   curl_easy_setopt(c, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
 #endif
+  std::string trusted;
+  {
+    std::lock_guard lock(gTrustMutex);
+    trusted = gTrustedPem;
+  }
+  if (!trusted.empty()) {
+    curl_blob blob{trusted.data(), trusted.size(), CURL_BLOB_COPY};
+    curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
+  }
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.list);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Impl::onBody);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &m);
@@ -347,9 +469,11 @@ void Request::send(std::optional<std::string_view> body) {
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
   curl_easy_setopt(c, CURLOPT_POSTFIELDS, static_cast<const char*>(nullptr));
   if (rc != CURLE_OK) {
-    std::string why = m.receiveFailed ? std::string("the answer could not be stored")
-                      : m.stalled     ? "the server stopped sending (nothing for " +
+    std::string why = m.receiveFailed || m.sinkFailed ? std::string("the answer could not be stored")
+                      : m.stalled                     ? "the server stopped sending (nothing for " +
                                         std::to_string(m.stallLimit.count()) + " ms)"
+                      : rc == CURLE_UNSUPPORTED_PROTOCOL && m.secure
+                          ? "a redirect away from https was refused (" + std::string(m.errorText) + ")"
                       : m.errorText[0] ? std::string(m.errorText)
                                        : std::string(curl_easy_strerror(rc));
     m.body.clear();

@@ -3,11 +3,20 @@
 // status, responseText, responseBody). Requests are synchronous.
 //
 // A failure (unknown host, refused connection, a server that stops sending, certificate
-// problems, a malformed URL) raises core::RuntimeFailure naming the URL. An HTTP error
-// status is no failure here: status() tells it, and the caller decides.
+// problems, a malformed URL, a body in a coding that cannot be decoded) raises
+// core::RuntimeFailure naming the URL and the transport's own error text. An HTTP error status
+// is no failure here: status() tells it, and the caller decides.
+//
+// How requests meet the network: bodies arrive decoded (every content coding the transport
+// knows is offered, so a compressing server or proxy never hands over compressed bytes); an
+// https request follows redirects to https only; proxies come from the environment
+// (http_proxy, https_proxy, no_proxy) with every proxy authentication method allowed; every
+// request names the program and its version as User-Agent. Connections, name look-ups and TLS
+// sessions are kept for the whole process, so the files of one run share one connection.
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,8 +33,19 @@ struct Timeouts {
 void setTimeouts(Timeouts t);
 Timeouts timeouts();
 
+// The User-Agent every request sends unless the caller sets its own header.
+std::string userAgent();
+
+// A URL as it may appear in messages: user and password, when the URL holds them, replaced.
+std::string urlForMessages(std::string_view url);
+
+// Receives the body of a successful answer piece by piece as it arrives; false ends the
+// transfer as a failure.
+using BodySink = std::function<bool(std::string_view piece)>;
+
 class Request {
  public:
+  // Raises RuntimeFailure when the component cannot create a request.
   Request();
   ~Request();
   Request(Request&&) noexcept;
@@ -40,6 +60,10 @@ class Request {
   void open(std::string_view method, std::string_view url, bool async = false, std::string_view user = {},
             std::string_view password = {});
   void setRequestHeader(std::string_view name, std::string_view value);
+  // After open, before send: the body of an answer with a status 200-299 goes to sink as it
+  // arrives instead of into memory (responseBody() stays empty); the body of any other answer
+  // is kept as usual, so that its text can be read. Cleared by the next open.
+  void setBodySink(BodySink sink);
   // Sends the request and waits for the whole answer (readyState 4). GET and HEAD send no
   // body, as the Windows component does.
   void send(std::optional<std::string_view> body = std::nullopt);

@@ -1,8 +1,13 @@
 #include "tests/support/http_server.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <sys/socket.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -73,7 +78,39 @@ struct SelfSigned {
     X509_free(cert);
     EVP_PKEY_free(key);
   }
+  std::string pem() const {
+    BIO* bio = BIO_new(BIO_s_mem());
+    if (!bio || PEM_write_bio_X509(bio, cert) != 1)
+      throw std::runtime_error("cannot write a test certificate");
+    char* data = nullptr;
+    long len = BIO_get_mem_data(bio, &data);
+    std::string out(data, static_cast<std::size_t>(len));
+    BIO_free(bio);
+    return out;
+  }
 };
+
+// Ends the connections this process accepted on port. The server waits on an idle kept
+// connection until its keep-alive time runs out; a client that keeps its connections (as ours
+// does) would hold every stop up for that long. A server that goes away closes them.
+void shutDownAcceptedConnections(int port) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    int fd = -1;
+    try {
+      fd = std::stoi(entry.path().filename().string());
+    } catch (...) {
+      continue;
+    }
+    sockaddr_storage local{}, peer{};
+    socklen_t localLen = sizeof local, peerLen = sizeof peer;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0 || local.ss_family != AF_INET)
+      continue;
+    if (ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port) != port) continue;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0) continue;  // not connected
+    ::shutdown(fd, SHUT_RDWR);
+  }
+}
 
 }  // namespace
 
@@ -112,6 +149,23 @@ std::string base64(std::string_view bytes) {
   return out;
 }
 
+std::string gzipped(std::string_view bytes) {
+  z_stream z{};
+  // 15 window bits + 16: the gzip wrapper rather than zlib's own.
+  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::runtime_error("cannot start gzip");
+  std::string out(deflateBound(&z, static_cast<uLong>(bytes.size())) + 32, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  z.avail_in = static_cast<uInt>(bytes.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  const int rc = deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  if (rc != Z_STREAM_END) throw std::runtime_error("gzip did not finish");
+  return out;
+}
+
 std::string HttpServer::defaultNotFoundBody() {
   return "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML 2.0//EN\">\n<html><head>\n<title>404 Not Found</title>\n"
          "</head><body>\n<h1>Not Found</h1>\n<p>The requested URL was not found on this server.</p>\n"
@@ -123,6 +177,7 @@ struct HttpServer::Impl {
   std::thread thread;
   int port = -1;
   bool tls = false;
+  std::string certificatePem;
 
   mutable std::mutex mutex;
   std::condition_variable wake;
@@ -149,6 +204,7 @@ void HttpServer::Impl::handle(const httplib::Request& req, httplib::Response& re
   if (auto q = req.target.find('?'); q != std::string::npos) rec.query = req.target.substr(q + 1);
   for (const auto& [n, v] : req.headers) rec.headers.emplace_back(n, v);
   rec.body = req.body;
+  rec.remotePort = req.remote_port;
 
   std::optional<Route> route;
   std::optional<Mount> mount;
@@ -265,6 +321,7 @@ HttpServer::HttpServer(bool tls) : impl_(std::make_unique<Impl>()) {
   if (tls) {
     SelfSigned cert;
     m.server = std::make_unique<httplib::SSLServer>(cert.cert, cert.key);
+    m.certificatePem = cert.pem();
   } else {
     m.server = std::make_unique<httplib::Server>();
   }
@@ -280,6 +337,8 @@ HttpServer::HttpServer(bool tls) : impl_(std::make_unique<Impl>()) {
   m.server->Options(".*", handler);
   // Short waits for idle connections, so that stopping never waits long.
   m.server->set_keep_alive_timeout(1);
+  // As many requests on one connection as a client makes, as a real server allows.
+  m.server->set_keep_alive_max_count(10000);
   m.port = m.server->bind_to_any_port("127.0.0.1");
   if (m.port <= 0) throw std::runtime_error("test HTTP server cannot bind to a loopback port");
   m.thread = std::thread([&m] { m.server->listen_after_bind(); });
@@ -307,12 +366,17 @@ void HttpServer::stop() {
   m.wake.notify_all();
   if (m.thread.joinable()) {
     m.server->stop();
+    shutDownAcceptedConnections(m.port);
     m.thread.join();
   }
 }
 
 int HttpServer::port() const {
   return impl_->port;
+}
+
+std::string HttpServer::certificatePem() const {
+  return impl_->certificatePem;
 }
 
 std::string HttpServer::baseUrl() const {

@@ -2,7 +2,8 @@
 // background thread from construction until destruction. It serves host folders byte for
 // byte and answers paths the test configures: fixed answers, redirects, basic
 // authentication, and stalls (a server that stops sending in the middle of a body). It
-// counts the requests per path and keeps the last request.
+// counts the requests per path and keeps the last request. As a forward proxy is asked, with
+// the whole URL, such requests arrive with that URL as their path.
 #pragma once
 
 #include <chrono>
@@ -24,6 +25,7 @@ struct HttpRequestRecord {
   std::string query;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  int remotePort = -1;  // the client's side of the connection: equal for requests that share one
   // The header's value by name without regard to case; "" when absent.
   std::string header(std::string_view name) const;
 };
@@ -47,6 +49,8 @@ class HttpServer {
 
   int port() const;
   std::string baseUrl() const;  // "http://127.0.0.1:<port>" (https:// with tls)
+  // The TLS server's certificate (PEM), for a client that is to trust it; "" without tls.
+  std::string certificatePem() const;
 
   // Files below hostDir answer GET requests below urlPrefix ("/zov/program/"); a path that
   // climbs out of hostDir is not found.
@@ -85,5 +89,7 @@ class HttpServer {
 };
 
 std::string base64(std::string_view bytes);
+// The bytes in the gzip format, as a compressing server sends them with Content-Encoding: gzip.
+std::string gzipped(std::string_view bytes);
 
 }  // namespace testing_support

@@ -16,6 +16,7 @@
 #include "net/server.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/testing/gui_testing.h"
+#include "platform/http/testing.h"
 #include "platform/thread/thread.h"
 #include "tests/support/http_server.h"
 #include "tests/support/temp_drives.h"
@@ -24,6 +25,7 @@
 using namespace core::literals;
 namespace gt = platform::gui::testing;
 namespace stdfs = std::filesystem;
+using testing_support::gzipped;
 using testing_support::HttpReply;
 using testing_support::HttpRequestRecord;
 using testing_support::HttpServer;
@@ -412,6 +414,36 @@ TEST_F(Download, InMasterModeTheOperatorDecidesAboutARebuildingServer) {
       EXPECT_FALSE(stdfs::exists(staging()));
     }
   }
+}
+
+TEST_F(Download, CompressedAnswersAreStagedAsTheFilesOwnBytes) {
+  const std::string program = someProgram(200000);
+  char header[16];
+  std::snprintf(header, sizeof header, "%010zu", program.size());
+  auto gzipReply = [](const std::string& body) {
+    return [packed = gzipped(body)](const HttpRequestRecord&) {
+      return HttpReply{200, packed, "application/octet-stream", {{"Content-Encoding", "gzip"}}};
+    };
+  };
+  server.setHandler("/zov/program/dir_upd.txt", gzipReply("zov.exe\t4.3G\r\na.dll\t4.3G\r\n"));
+  server.setHandler("/zov/program/zov.exeD/part.001", gzipReply(header + program));
+  server.setHandler("/zov/program/a.dll", gzipReply(someProgram(5000)));
+  const auto result = download("U", "4.3F");
+  EXPECT_EQ(result.code, 1) << result.text;
+  EXPECT_EQ(result.text, "  2 Dateien für Version 4.3G heruntergeladen."_w);
+  EXPECT_TRUE(readHostFile(staging() / "zov.exe") == program);
+  EXPECT_TRUE(readHostFile(staging() / "a.dll") == someProgram(5000));
+}
+
+TEST_F(Download, WithoutTheHttpComponentTheDownloadFails) {
+  publishProgram("MZ program");
+  publishManifest("zov.exe\t4.3G\r\n");
+  platform::http::testing::RequestCreationFails fails;
+  const auto result = download("U", "4.3F");
+  EXPECT_EQ(result.code, 2);
+  EXPECT_EQ(result.text, "Die Verbindung zum Internet ist derzeit nicht möglich."_w);
+  EXPECT_FALSE(stdfs::exists(staging()));
+  EXPECT_EQ(server.totalRequests(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,177 @@
+#include "platform/http/staged_file.h"
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+namespace platform::http {
+
+namespace {
+
+std::atomic<unsigned> gCounter{0};
+
+// ".<target name>.<process>.<n>.tmp": hidden from listings, never a name in use.
+std::filesystem::path tempNameBeside(const std::filesystem::path& target) {
+#ifdef _WIN32
+  const unsigned long pid = GetCurrentProcessId();
+#else
+  const unsigned long pid = static_cast<unsigned long>(::getpid());
+#endif
+  std::filesystem::path name = ".";
+  name += target.filename();
+  name += "." + std::to_string(pid) + "." + std::to_string(gCounter++) + ".tmp";
+  return target.parent_path() / name;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+
+StagedFile::StagedFile(std::filesystem::path target, bool) : target_(std::move(target)) {
+  for (int attempt = 0; attempt < 100 && handle_ == -1; ++attempt) {
+    temp_ = tempNameBeside(target_);
+    HANDLE h = CreateFileW(temp_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      handle_ = reinterpret_cast<std::intptr_t>(h);
+    } else if (GetLastError() != ERROR_FILE_EXISTS) {
+      break;
+    }
+  }
+}
+
+bool StagedFile::append(std::string_view bytes) {
+  if (handle_ == -1 || failed_) return false;
+  HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  while (!bytes.empty()) {
+    DWORD n = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(h, bytes.data(), n, &written, nullptr) || written == 0) {
+      failed_ = true;
+      return false;
+    }
+    bytes.remove_prefix(written);
+    size_ += written;
+  }
+  return true;
+}
+
+bool StagedFile::truncate(std::uint64_t size) {
+  if (handle_ == -1 || failed_ || size > size_) return false;
+  HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(size);
+  if (!SetFilePointerEx(h, at, nullptr, FILE_BEGIN) || !SetEndOfFile(h)) {
+    failed_ = true;
+    return false;
+  }
+  size_ = size;
+  return true;
+}
+
+bool StagedFile::commit() {
+  if (handle_ == -1) return false;
+  bool good = !failed_ && CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = -1;
+  if (good) good = MoveFileExW(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  if (!good) DeleteFileW(temp_.c_str());
+  temp_.clear();
+  return good;
+}
+
+void StagedFile::discard() {
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = -1;
+  if (!temp_.empty()) DeleteFileW(temp_.c_str());
+  temp_.clear();
+}
+
+#else
+
+StagedFile::StagedFile(std::filesystem::path target, bool executable) : target_(std::move(target)) {
+  // O_EXCL: a name that exists already, also as a link, is never opened.
+  const mode_t mode = executable ? 0777 : 0666;
+  for (int attempt = 0; attempt < 100 && handle_ == -1; ++attempt) {
+    temp_ = tempNameBeside(target_);
+    int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+    if (fd >= 0) {
+      handle_ = fd;
+    } else if (errno != EEXIST) {
+      break;
+    }
+  }
+  if (handle_ == -1) temp_.clear();
+}
+
+bool StagedFile::append(std::string_view bytes) {
+  if (handle_ == -1 || failed_) return false;
+  const int fd = static_cast<int>(handle_);
+  while (!bytes.empty()) {
+    ssize_t w = ::write(fd, bytes.data(), bytes.size());
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      failed_ = true;  // disk full: the file can no longer be whole
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(w));
+    size_ += static_cast<std::uint64_t>(w);
+  }
+  return true;
+}
+
+bool StagedFile::truncate(std::uint64_t size) {
+  if (handle_ == -1 || failed_ || size > size_) return false;
+  const int fd = static_cast<int>(handle_);
+  if (::ftruncate(fd, static_cast<off_t>(size)) != 0 || ::lseek(fd, static_cast<off_t>(size), SEEK_SET) < 0) {
+    failed_ = true;
+    return false;
+  }
+  size_ = size;
+  return true;
+}
+
+bool StagedFile::commit() {
+  if (handle_ == -1) return false;
+  bool good = !failed_;
+  if (::close(static_cast<int>(handle_)) != 0) good = false;
+  handle_ = -1;
+  // rename replaces a file or a link at the target itself and never writes through it.
+  if (good) good = ::rename(temp_.c_str(), target_.c_str()) == 0;
+  if (!good) ::unlink(temp_.c_str());
+  temp_.clear();
+  return good;
+}
+
+void StagedFile::discard() {
+  if (handle_ != -1) ::close(static_cast<int>(handle_));
+  handle_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+}
+
+#endif
+
+StagedFile::~StagedFile() {
+  discard();
+}
+
+bool StagedFile::ok() const {
+  return handle_ != -1 && !failed_;
+}
+
+std::uint64_t StagedFile::size() const {
+  return size_;
+}
+
+}  // namespace platform::http
