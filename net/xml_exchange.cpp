@@ -85,6 +85,8 @@ void XHTTP_POST(const std::string& url, const std::string& givenData, ExchangeRe
 
   auto request = XHTTP();
   bool answered = platform::guarded(kExchangeUnderWay, [&] {
+    // No HTTP component: the exchange fails like one that got no answer.
+    if (!request) throw core::RuntimeFailure("the HTTP component cannot create a request");
     if (xmlMode) {
       request->open("POST", url, false);
       request->setRequestHeader("Content-Type", "text/xml; charset=UTF-8");
@@ -102,7 +104,7 @@ void XHTTP_POST(const std::string& url, const std::string& givenData, ExchangeRe
     }
   });
 
-  const bool complete = answered && request->readyState() == 4;
+  const bool complete = answered && request && request->readyState() == 4;
   if (!complete) {
     result.errorCode = 3;
     result.success = false;

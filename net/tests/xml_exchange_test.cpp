@@ -12,6 +12,7 @@
 #include "platform/gui/control.h"
 #include "platform/gui/testing/gui_testing.h"
 #include "platform/http/request.h"
+#include "platform/http/testing.h"
 #include "platform/thread/guard.h"
 #include "platform/thread/thread.h"
 #include "tests/support/http_server.h"
@@ -157,6 +158,22 @@ TEST_F(Exchange, NoAnswerIsNeverASuccess) {
   EXPECT_FALSE(r.markFound);              // but it is not this exchange's
   EXPECT_EQ(platform::errStat(), 0);
   EXPECT_EQ(log("Ret"), logged("Response", "http://127.0.0.1:1/svc", "<ok nr=\"1\"/>"));
+}
+
+TEST_F(Exchange, WithoutTheHttpComponentNothingIsSentAndNothingFound) {
+  net::ExchangeResult r;
+  net::XHTTP_POST(url(), "<a/>", r);
+  ASSERT_TRUE(r.markFound);
+  const int before = server.totalRequests();
+  {
+    platform::http::testing::RequestCreationFails noComponent;
+    net::XHTTP_POST(url(), "<b/>", r);
+  }
+  EXPECT_EQ(r.errorCode, 3);
+  EXPECT_FALSE(r.success);
+  EXPECT_FALSE(r.markFound);
+  EXPECT_EQ(server.totalRequests(), before);
+  EXPECT_EQ(platform::errStat(), 0);
 }
 
 TEST_F(Exchange, NothingToSend) {
