@@ -75,7 +75,7 @@ TEST_F(Selection, NothingFoundThenASearchByHandThatMissesAndOneThatFinds) {
     auto hint = gt::waitForBox();
     ASSERT_TRUE(hint.has_value());
     EXPECT_EQ(hint->text,
-              "Bitte wählen Sie im nachfolgendem Fenster das richtige Verzeichnis aus\rund machen Sie "
+              "Bitte wählen Sie im nachfolgendem Fenster das richtige Verzeichnis aus\r\nund machen Sie "
               "einen Doppelklick auf die Datei INI.DBF."_w);
     gt::pressBoxButton("OK");
     auto title = gt::waitForFileDialog();
@@ -88,7 +88,7 @@ TEST_F(Selection, NothingFoundThenASearchByHandThatMissesAndOneThatFinds) {
       EXPECT_EQ(again->title, "Erneut suchen ?");
       EXPECT_EQ(
           again->text,
-          "In dem ausgewählten Verzeichnis befinden sich keine ZOV-Daten\r\rMöchten Sie erneut suchen ?"_w);
+          "In dem ausgewählten Verzeichnis befinden sich keine ZOV-Daten\r\n\r\nMöchten Sie erneut suchen ?"_w);
       gt::pressBoxButton("Ja");
     }
   }

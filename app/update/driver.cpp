@@ -204,6 +204,7 @@ void MAIN(const std::string& callModeArg, const std::string& zovParamsArg) {
   g.set("yDir_Sv", installDir);
   waitForUsers();
 
+  installationChanging();  // from here on the main window's close button is refused
   nextLine();
   writeStep("Schritt 2 von 3: Bisherige Daten sichern (Version " + installed + ")");
   makeBackup(installDir, installed, houseName);
