@@ -889,7 +889,8 @@ void applyTabStop(Control& c) {
       m.widget->setFocusPolicy(m.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
       break;
     case Kind::Dialog:
-      m.widget->setFocusPolicy(Qt::StrongFocus);
+      // The window takes the focus when asked or clicked, but Tab walks only its controls.
+      m.widget->setFocusPolicy(Qt::ClickFocus);
       break;
     default:
       break;

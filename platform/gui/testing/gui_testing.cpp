@@ -377,6 +377,16 @@ void pressKey(const Control::Ref& control, int toolkitKey, int toolkitModifiers,
   });
 }
 
+void pressTab(const Control::Ref& control, bool backwards) {
+  onGui([&] {
+    QWidget* w = widgetOf(control);
+    if (backwards)
+      QTest::keyClick(w, Qt::Key_Backtab, Qt::ShiftModifier);
+    else
+      QTest::keyClick(w, Qt::Key_Tab);
+  });
+}
+
 void moveMouse(const Control::Ref& control, Point lowerLeftPos) {
   onGui([&] {
     QWidget* w = widgetOf(control);

@@ -115,6 +115,8 @@ void closeWindow(const Control::Ref& dialog);
 void typeText(const Control::Ref& control, const std::string& text);
 void pressKey(const Control::Ref& control, int toolkitKey, int toolkitModifiers = 0,
               const std::string& text = "");
+// Tab (Shift+Tab when backwards) pressed on the control.
+void pressTab(const Control::Ref& control, bool backwards = false);
 void moveMouse(const Control::Ref& control, Point lowerLeftPos);
 void rightClickHeading(const Control::Ref& browse, int column);
 void markRow(const Control::Ref& browse, int row);
