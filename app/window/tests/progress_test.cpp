@@ -100,6 +100,7 @@ TEST(ProgressEstimate, OverallShareFromStepAndStepShare) {
 // step 3 (share 0), the progress thread's reading is one or the other, never step 3 with 1.
 TEST(ProgressEstimate, StepAndShareAreReadAsTheyWereWrittenTogether) {
   std::atomic<bool> stop{false};
+  app::setStep(2, 1.0);
   std::thread driver([&] {
     while (!stop) {
       app::setStep(2, 1.0);
@@ -171,7 +172,7 @@ TEST_F(ProgressBarTest, BarIsLaidOutInTheMainWindowsDrawingArea) {
     EXPECT_EQ(control->position(), c.pos);
     EXPECT_EQ(control->size(), c.size);
     EXPECT_EQ(control->type(), c.type);
-    EXPECT_EQ(control->caption(), c.caption);
+    EXPECT_EQ(t::shownText(control), c.caption);
   }
   auto percent = std::dynamic_pointer_cast<gui::Static>(member(bar, "oPercent"));
   EXPECT_EQ(percent->options(), gui::align::kRight);
@@ -205,7 +206,7 @@ TEST_F(ProgressBarTest, ProgressSetsBlockWidthAndPercentage) {
     SCOPED_TRACE(c.share);
     bar->progress(c.share);
     EXPECT_EQ(member(bar, "oBlock")->size(), (gui::Size{c.width, 25}));
-    EXPECT_EQ(member(bar, "oPercent")->caption(), c.percent);
+    EXPECT_EQ(t::shownText(member(bar, "oPercent")), c.percent);
   }
 }
 
@@ -218,11 +219,11 @@ TEST_F(ProgressBarTest, ExtraRowsShowTheirValuesAndABlankWhereOneIsMissing) {
   EXPECT_EQ(gui::requireControl(labels[1])->position(), (gui::Point{30, -1}));
   EXPECT_EQ(gui::requireControl(labels[2])->position(), (gui::Point{30, -26}));
   EXPECT_EQ(gui::requireControl(captions[1])->position(), (gui::Point{100, -5}));
-  EXPECT_EQ(gui::requireControl(captions[2])->caption(), "Bytes");
-  EXPECT_EQ(gui::requireControl(labels[1])->caption(), "0");
+  EXPECT_EQ(t::shownText(gui::requireControl(captions[2])), "Bytes");
+  EXPECT_EQ(t::shownText(gui::requireControl(labels[1])), "0");
   bar->progress(0.5, core::arr(12));
-  EXPECT_EQ(gui::requireControl(labels[1])->caption(), "12");
-  EXPECT_EQ(gui::requireControl(labels[2])->caption(), " ");
+  EXPECT_EQ(t::shownText(gui::requireControl(labels[1])), "12");
+  EXPECT_EQ(t::shownText(gui::requireControl(labels[2])), " ");
 }
 
 TEST_F(ProgressBarTest, DestroyRemovesEveryPartOfTheBar) {
@@ -235,7 +236,7 @@ TEST_F(ProgressBarTest, DestroyRemovesEveryPartOfTheBar) {
   // Only the percent sign, placed as a plain text, stays.
   auto left = area->children();
   ASSERT_EQ(left.size(), 1u);
-  EXPECT_EQ(left[0]->caption(), "%");
+  EXPECT_EQ(t::shownText(left[0]), "%");
 }
 
 TEST_F(ProgressBarTest, TheBarKeepsRedrawingWhileTheSequenceIsBlocked) {
@@ -271,13 +272,11 @@ TEST_F(ProgressBarTest, TheBarKeepsRedrawingWhileTheSequenceIsBlocked) {
     reached = reached && counter.waitFor(12, std::chrono::seconds(60));
     beatsFor10 = std::chrono::duration<double>(std::chrono::steady_clock::now() - second).count() / 0.2;
     repaints = counter.count();
-    percent = t::findAll(mainArea,
-                         [](const gui::Control::Ref& c) {
-                           return c->kind() == gui::Kind::Static &&
-                                  std::dynamic_pointer_cast<gui::Static>(c)->options() == gui::align::kRight;
-                         })
-                  .front()
-                  ->caption();
+    auto percentLabel = t::findAll(mainArea, [](const gui::Control::Ref& c) {
+                          return c->kind() == gui::Kind::Static &&
+                                 std::dynamic_pointer_cast<gui::Static>(c)->options() == gui::align::kRight;
+                        }).front();
+    percent = t::shownText(percentLabel);
   });
   EXPECT_EQ(end.how, Outcome::How::Returned) << end.describe();
   EXPECT_TRUE(reached);
