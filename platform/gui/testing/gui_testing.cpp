@@ -513,6 +513,24 @@ bool savePng(const Control::Ref& control, const std::string& hostPath) {
   });
 }
 
+bool saveOpenBoxPng(const std::string& hostPath) {
+  return onGui([&] {
+    QWidget* box = newestShown<QMessageBox>();
+    if (box == nullptr) box = newestShown<QFileDialog>();
+    return box != nullptr && box->grab().save(QString::fromStdString(hostPath), "PNG");
+  });
+}
+
+bool saveIconPng(const Control::Ref& window, int side, const std::string& hostPath) {
+  return onGui([&] {
+    return widgetOf(window)
+        ->window()
+        ->windowIcon()
+        .pixmap(QSize(side, side))
+        .save(QString::fromStdString(hostPath), "PNG");
+  });
+}
+
 Size pngSize(const std::string& hostPath) {
   const QImage image(QString::fromStdString(hostPath));
   return {image.width(), image.height()};

@@ -150,6 +150,10 @@ std::string hostTooltip(const Control::Ref& control);
 
 // Saves the control's window as drawn now to a PNG file; false when it cannot.
 bool savePng(const Control::Ref& control, const std::string& hostPath);
+// The open box (or, without one, the open file dialog) as drawn now, to a PNG file.
+bool saveOpenBoxPng(const std::string& hostPath);
+// A window's title-bar icon at side x side pixels, to a PNG file.
+bool saveIconPng(const Control::Ref& window, int side, const std::string& hostPath);
 // Width and height of a PNG file ({0, 0} when it cannot be read).
 Size pngSize(const std::string& hostPath);
 
