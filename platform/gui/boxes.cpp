@@ -136,6 +136,9 @@ int showBox(const std::string& text, const std::string& title, QMessageBox::Icon
     box->setTextFormat(Qt::PlainText);
     box->setText(detail::qs(text));
     box->setIcon(icon);
+    // Not the toolkit's modality: it would also swallow the close buttons of the program's
+    // windows, which must still reach their handlers (see waitFor and inputBlockedByBox).
+    box->setWindowModality(Qt::NonModal);
     for (const auto& def : buttons) {
       QPushButton* b = box->addButton(detail::qs(def.caption), def.role);
       b->setProperty("zovAnswer", def.answer);
@@ -281,6 +284,7 @@ std::string FileDialog::open(const std::string& proposedName, bool centred) {
     Control::Ref ownerControl = impl().owner.lock();
     auto* dlg = new CaselessFileDialog(ownerWindow(ownerControl), detail::qs(impl().caption));
     dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->setWindowModality(Qt::NonModal);  // as the boxes: modal by our own input rule
     dlg->setFileMode(QFileDialog::ExistingFile);
     dlg->setAcceptMode(QFileDialog::AcceptOpen);
     if (!startDir.empty()) dlg->setDirectory(QString::fromStdString(startDir));

@@ -354,7 +354,17 @@ void doubleClick(const Control::Ref& control) {
 }
 
 void closeWindow(const Control::Ref& dialog) {
-  onGui([&] { widgetOf(dialog)->close(); });
+  onGui([&] {
+    QWidget* w = widgetOf(dialog)->window();
+    // As the window system's close button: the toolkit refuses it for a window that one of its
+    // modal windows blocks.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != w) {
+      if (modal->windowModality() == Qt::ApplicationModal) return;
+      for (QWidget* p = modal->parentWidget(); p != nullptr; p = p->parentWidget())
+        if (p->window() == w) return;
+    }
+    w->close();
+  });
 }
 
 void typeText(const Control::Ref& control, const std::string& text) {

@@ -111,6 +111,7 @@ Control::Ref findByCaption(const Control::Ref& root, const std::string& caption)
 void click(const Control::Ref& control);
 // Two clicks in quick succession, as the operator's double click.
 void doubleClick(const Control::Ref& control);
+// The window system's close button (refused, as by the toolkit, while a modal window blocks it).
 void closeWindow(const Control::Ref& dialog);
 void typeText(const Control::Ref& control, const std::string& text);
 void pressKey(const Control::Ref& control, int toolkitKey, int toolkitModifiers = 0,
