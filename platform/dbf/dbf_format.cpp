@@ -215,13 +215,7 @@ std::string blankRecord(const DbfHeader& h) {
 std::string formatNumber(double v, int width, int decimals) {
   if (!std::isfinite(v) || width < 1) return {};
   decimals = std::max(0, std::min(decimals, 30));
-  double p = std::pow(10.0, decimals);
-  if (std::fabs(v) < 1e15) {
-    double scaled = v * p;
-    // Half away from zero, as xBase rounds; the nudge keeps 2.675 -> 2.68 despite binary noise.
-    scaled = scaled >= 0 ? std::floor(scaled + 0.5 + 1e-9) : -std::floor(-scaled + 0.5 + 1e-9);
-    v = scaled / p;
-  }
+  v = core::roundHalfAway(v, decimals);  // halves away from zero, as xBase rounds
   char buf[400];
   int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
   if (n < 0 || n >= static_cast<int>(sizeof buf)) return {};
