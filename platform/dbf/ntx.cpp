@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "core/failure.h"
+#include "core/text.h"
 #include "platform/dbf/locks.h"
 
 namespace platform::dbf {
@@ -40,7 +41,9 @@ int ntxMaxItems(int keyLength) {
 
 std::string ntxNumberKey(double value, int length, int decimals) {
   std::string s = formatNumber(value, length, decimals);
-  if (s.empty()) return std::string(static_cast<std::size_t>(std::max(length, 1)), '*');
+  if (s.empty())
+    throw core::RuntimeFailure("numeric overflow: index key of width " + std::to_string(length) + "." +
+                               std::to_string(decimals) + " cannot hold " + core::str(value, 30, decimals));
   bool negative = s.find('-') != std::string::npos;
   for (char& c : s) {
     if (c == ' ' || (negative && c == '-')) {
@@ -54,6 +57,14 @@ std::string ntxNumberKey(double value, int length, int decimals) {
 
 // --- keys -----------------------------------------------------------------------------------
 
+char NtxIndex::typeOf(const core::Value& v) {
+  if (v.isText()) return 'C';
+  if (v.isNumber()) return 'N';
+  if (v.isDate()) return 'D';
+  if (v.isLogical()) return 'L';
+  throw core::RuntimeFailure("index key of type " + v.typeLetter());
+}
+
 NtxIndex::Shape NtxIndex::shapeOf(const ExprValue& sample) {
   Shape s;
   const auto& v = sample.value;
@@ -64,9 +75,10 @@ NtxIndex::Shape NtxIndex::shapeOf(const ExprValue& sample) {
       throw core::RuntimeFailure("index key length must be 1.." + std::to_string(kMaxKeyLength) + ", is " +
                                  std::to_string(s.length));
   } else if (v.isNumber()) {
+    // A field keeps its width; a computed number gets ten digits before its decimals.
     s.type = 'N';
-    s.length = sample.width > 0 ? sample.width : 10;
-    s.decimals = sample.decimals > 0 ? sample.decimals : 0;
+    s.decimals = std::min(sample.decimals > 0 ? sample.decimals : 0, 15);
+    s.length = sample.width > 0 ? sample.width : 10 + (s.decimals > 0 ? s.decimals + 1 : 0);
   } else if (v.isDate()) {
     s.type = 'D';
     s.length = 8;
@@ -119,7 +131,12 @@ std::string NtxIndex::seekKey(const core::Value& v) const {
       if (v.isText()) return v.text().substr(0, static_cast<std::size_t>(keyLength_));
       break;
     case 'N':
-      if (v.isNumber()) return ntxNumberKey(v.number(), keyLength_, keyDecimals_);
+      if (v.isNumber()) {
+        // A number the key cannot hold is beyond every key: not found, a soft seek stops at the end.
+        if (!formatNumber(v.number(), keyLength_, keyDecimals_).empty())
+          return ntxNumberKey(v.number(), keyLength_, keyDecimals_);
+        return std::string(static_cast<std::size_t>(keyLength_), v.number() < 0 ? '\0' : '\xFF');
+      }
       break;
     case 'D':
       if (v.isDate()) return v.date().dtos();
@@ -131,6 +148,9 @@ std::string NtxIndex::seekKey(const core::Value& v) const {
   throw core::RuntimeFailure("seek value of type " + v.typeLetter() + " in an index of type " + keyType_);
 }
 
+// Keys compare as raw Windows-1252 bytes, so that Ä, Ö and Ü sort after Z. The indexes of
+// the other xBase programs on the same files are in this order; a collation here would make
+// our seeks miss in their files and theirs in ours. Keep it.
 int NtxIndex::compareKeys(std::string_view a, std::string_view b) const {
   int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
   if (c == 0) c = a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
@@ -271,7 +291,8 @@ void NtxIndex::rebuild(std::vector<IndexEntry> entries) {
 
 // --- opening --------------------------------------------------------------------------------
 
-NtxIndex::NtxIndex(const std::filesystem::path& path, const DbfHeader& table, bool writable, bool exclusive)
+NtxIndex::NtxIndex(const std::filesystem::path& path, const DbfHeader& table, bool writable, bool exclusive,
+                   std::string_view sample)
     : file_(path, writable ? OsFile::Mode::ReadWrite : OsFile::Mode::ReadOnly), shared_(!exclusive) {
   locks::claimShareMode(file_, exclusive);
   locks::ShortLock lock(file_, shared_, false, "index");
@@ -283,10 +304,35 @@ NtxIndex::NtxIndex(const std::filesystem::path& path, const DbfHeader& table, bo
   expr_ = Expression::compile(std::string_view(buf + 22, exprLen), table);
   unique_ = buf[278] != 0;
   descending_ = buf[280] != 0;
-  std::string blank = blankRecord(table);
-  Shape shape = shapeOf(expr_.evaluate(RecordContext{&table, blank, 0, false}));
-  keyType_ = shape.type;
+  // The type from the key's value; an empty text (TRIM of a blank field) is a text key all the
+  // same, its length is the file's.
+  const std::string blank = blankRecord(table);
+  if (sample.size() == blank.size()) {
+    try {
+      keyType_ = typeOf(expr_.evaluate(RecordContext{&table, sample, 1, false}).value);
+    } catch (const core::RuntimeFailure&) {
+      sample = {};
+    }
+  }
+  if (sample.size() != blank.size())
+    keyType_ = typeOf(expr_.evaluate(RecordContext{&table, blank, 0, false}).value);
+  if (keyType_ == 'D' && keyLength_ != 8)
+    throw core::RuntimeFailure("damaged index " + this->path().string() + ": date key not 8 long");
   verifyTree();
+}
+
+NtxIndex::~NtxIndex() {
+  try {
+    if (headerDirty_ && file_.writable()) writeHeader(root_, free_);
+  } catch (...) {
+    // The tree is whole without it; only the version counter stays behind.
+  }
+}
+
+void NtxIndex::commit() {
+  if (!file_.writable()) return;
+  if (headerDirty_) writeHeader(root_, free_);
+  file_.sync();
 }
 
 void NtxIndex::readHeader(bool full) {
@@ -316,20 +362,63 @@ void NtxIndex::readHeader(bool full) {
     damaged("the index was rebuilt in another form while open");
   }
   version_ = u16(h + 2);
-  root_ = u32(h + 4);
-  free_ = u32(h + 8);
+  root_ = diskRoot_ = u32(h + 4);
+  free_ = diskFree_ = u32(h + 8);
   checkOffset(root_, "root page");
-  if (free_ != 0) checkOffset(free_, "free page");
+  if (free_ != 0 && free_ == badFreeHead_) free_ = 0;
+  if (free_ != 0 && (free_ < kNtxPage || free_ % kNtxPage != 0 || free_ + kNtxPage > fileSize_)) {
+    badFreeHead_ = free_;  // a chain that leaves the file is not used
+    free_ = 0;
+  }
 }
 
-void NtxIndex::writeHeader() {
+void NtxIndex::writeHeader(std::uint32_t root, std::uint32_t free) {
   char h[12];
   ++version_;
   put16(h, 6);
   put16(h + 2, version_);
-  put32(h + 4, root_);
-  put32(h + 8, free_);
+  put32(h + 4, root);
+  put32(h + 8, free);
   file_.writeAt(0, h, sizeof h);
+  diskRoot_ = root;
+  diskFree_ = free;
+  headerDirty_ = false;
+}
+
+// Follows the free chain (at most one step per page of the file); a chain that reaches a page
+// of the tree, a page that is not free, or itself again is not used at all.
+void NtxIndex::walkFreeChain(const std::unordered_set<std::uint32_t>& treePages) {
+  if (free_ == 0) return;
+  std::unordered_set<std::uint32_t> seen;
+  const std::uint64_t pages = fileSize_ / kNtxPage;
+  bool ok = true;
+  for (std::uint32_t at = free_; at != 0 && ok;) {
+    if (seen.size() >= pages || !seen.insert(at).second || treePages.count(at) != 0 || at < kNtxPage ||
+        at % kNtxPage != 0 || at + kNtxPage > fileSize_) {
+      ok = false;
+      break;
+    }
+    char buf[kNtxPage];
+    file_.readAt(at, buf, kNtxPage);
+    const std::size_t o = u16(buf + 2);
+    if (u16(buf) != 0 || o < 2 || o + 4 > kNtxPage) {
+      ok = false;
+      break;
+    }
+    at = u32(buf + o);
+  }
+  if (!ok) {
+    badFreeHead_ = free_;
+    free_ = 0;
+  }
+}
+
+void NtxIndex::writeFreePage(std::uint32_t offset, std::uint32_t next) {
+  Page p;
+  p.children.push_back(next);  // item 0's child field carries the free chain
+  std::string bytes = encode(p);
+  file_.writeAt(offset, bytes.data(), bytes.size());
+  cache_.erase(offset);
 }
 
 void NtxIndex::dropCaches() {
@@ -352,8 +441,15 @@ void NtxIndex::checkOffset(std::uint32_t offset, const char* what) const {
     throw core::RuntimeFailure("damaged index " + path().string() + ": " + what + " outside the file");
 }
 
+// Walks the whole tree once (each page once, leaves at one depth) and counts its keys; a tree
+// larger than the page cache is only checked page by page as it is read.
 void NtxIndex::verifyTree() {
   std::unordered_set<std::uint32_t> seen;
+  if (fileSize_ / kNtxPage > kCachePages) {
+    countable_ = false;
+    walkFreeChain(seen);
+    return;
+  }
   std::vector<std::pair<std::uint32_t, int>> todo{{root_, 0}};
   int leafDepth = -1;
   while (!todo.empty()) {
@@ -371,6 +467,8 @@ void NtxIndex::verifyTree() {
       for (auto c : p.children) todo.emplace_back(c, depth + 1);
     }
   }
+  countable_ = true;
+  walkFreeChain(seen);
 }
 
 // --- pages ----------------------------------------------------------------------------------
@@ -423,6 +521,10 @@ std::string NtxIndex::encode(const Page& p) const {
 }
 
 const NtxIndex::Page& NtxIndex::page(std::uint32_t offset) {
+  if (change_.active) {
+    auto pending = change_.pages.find(offset);
+    if (pending != change_.pages.end()) return pending->second;
+  }
   auto it = cache_.find(offset);
   if (it != cache_.end()) return it->second;
   checkOffset(offset, "page");
@@ -434,41 +536,51 @@ const NtxIndex::Page& NtxIndex::page(std::uint32_t offset) {
 void NtxIndex::store(std::uint32_t offset, const Page& p) {
   if (p.entries.size() > static_cast<std::size_t>(maxItems_) || p.children.size() != p.entries.size() + 1)
     throw core::RuntimeFailure("index page overflow in " + path().string());
+  if (change_.active) {
+    change_.pages[offset] = p;
+    return;
+  }
   std::string bytes = encode(p);
   file_.writeAt(offset, bytes.data(), bytes.size());
   cache_[offset] = p;
 }
 
+// A page for the change in the making: the head of the free chain when it is a free page that
+// neither the tree nor the change uses, else a new one at the end of the file.
 std::uint32_t NtxIndex::allocate() {
   if (free_ != 0) {
     std::uint32_t got = free_;
-    checkOffset(got, "free page");
-    char buf[kNtxPage];
-    file_.readAt(got, buf, kNtxPage);
-    std::size_t o = u16(buf + 2);
-    if (o < 2 || o + 4 > kNtxPage)
-      throw core::RuntimeFailure("damaged index " + path().string() + ": free page without its chain item");
-    std::uint32_t next = u32(buf + o);
-    if (next != 0) checkOffset(next, "free page");
-    if (next == got)
-      throw core::RuntimeFailure("damaged index " + path().string() + ": free page chain loops");
-    free_ = next;
-    cache_.erase(got);
-    return got;
+    bool usable = got >= kNtxPage && got % kNtxPage == 0 && got + kNtxPage <= fileSize_ && got != root_ &&
+                  change_.pages.count(got) == 0 && change_.fresh.count(got) == 0 &&
+                  std::none_of(change_.path.begin(), change_.path.end(),
+                               [got](const Frame& f) { return f.page == got; });
+    std::uint32_t next = 0;
+    if (usable) {
+      char buf[kNtxPage];
+      file_.readAt(got, buf, kNtxPage);
+      const std::size_t o = u16(buf + 2);
+      usable = u16(buf) == 0 && o >= 2 && o + 4 <= kNtxPage;
+      if (usable) next = u32(buf + o);
+      usable = usable && next != got;
+    }
+    if (usable) {
+      free_ = next;
+      cache_.erase(got);
+      change_.fresh.insert(got);
+      return got;
+    }
+    badFreeHead_ = diskFree_;  // not a free page: the chain is not used any more
+    free_ = 0;
   }
   std::uint64_t at = (fileSize_ + kNtxPage - 1) / kNtxPage * kNtxPage;
   if (at + kNtxPage > 0xFFFFFFFFULL) throw core::RuntimeFailure("index file full: " + path().string());
   fileSize_ = at + kNtxPage;
+  change_.fresh.insert(static_cast<std::uint32_t>(at));
   return static_cast<std::uint32_t>(at);
 }
 
 void NtxIndex::release(std::uint32_t offset) {
-  Page p;
-  p.children.push_back(free_);  // item 0's child field carries the free chain
-  std::string bytes = encode(p);
-  file_.writeAt(offset, bytes.data(), bytes.size());
-  cache_.erase(offset);
-  free_ = offset;
+  change_.freed.push_back(offset);  // given to the free chain once nothing points to it
 }
 
 // --- walking ----------------------------------------------------------------------------------
@@ -667,6 +779,13 @@ std::uint64_t NtxIndex::count() {
   return subtreeCount(root_, 0);
 }
 
+void NtxIndex::withKeyCount(const std::function<void(std::uint64_t)>& check) {
+  if (!countable_) return;
+  locks::ShortLock lock(file_, shared_, false, "index");
+  sync(false);
+  check(subtreeCount(root_, 0));
+}
+
 std::uint64_t NtxIndex::position(Cursor& c) {
   locks::ShortLock lock(file_, shared_, false, "index");
   sync(false);
@@ -720,14 +839,149 @@ void NtxIndex::insert(const IndexEntry& e) {
   if (!file_.writable()) throw core::RuntimeFailure("index is read-only: " + path().string());
   locks::ShortLock lock(file_, shared_, true, "index");
   sync(true);
-  insertLocked(e);
-  writeHeader();
+  change([&] { insertLocked(e); });
+}
+
+// Runs one change of the tree: its pages are collected and written by commitChange(); a
+// failure before that leaves the file and the state as they were.
+template <class Op>
+void NtxIndex::change(Op&& op) {
+  change_ = Change{};
+  change_.active = true;
+  change_.root = root_;
+  change_.free = free_;
+  change_.fileSize = fileSize_;
+  try {
+    op();
+  } catch (...) {
+    root_ = change_.root;
+    free_ = change_.free;
+    fileSize_ = change_.fileSize;
+    change_ = Change{};
+    counts_.clear();
+    ++stamp_;
+    throw;
+  }
+  try {
+    commitChange();
+  } catch (...) {
+    change_ = Change{};
+    dropCaches();
+    readHeader(false);  // the file holds the old tree or the new one; take what it says
+    throw;
+  }
+  change_ = Change{};
   counts_.clear();
   ++stamp_;
 }
 
+// The write order that keeps a whole tree on disk at every moment:
+//   1. the header, when the change took pages from the free chain (the chain must not list a
+//      page that the tree is about to use);
+//   2. every page that is new or moved, to places nothing points to yet;
+//   3. the switch: the one old page nearest the root that changed, in place, or the header
+//      when the root changed;
+//   4. the old pages to the free chain, then the header with the chain's new head.
+void NtxIndex::commitChange() {
+  Change& ch = change_;
+  if (ch.pages.empty() && ch.freed.empty() && root_ == ch.root) return;
+  const std::set<std::uint32_t> freed(ch.freed.begin(), ch.freed.end());
+  auto isOld = [&](std::uint32_t at) { return ch.fresh.count(at) == 0 && freed.count(at) == 0; };
+  auto holder = [&](std::uint32_t child) -> Page* {
+    for (auto& [at, pg] : ch.pages) {
+      if (freed.count(at) != 0) continue;
+      for (auto c : pg.children)
+        if (c == child) return &pg;
+    }
+    return nullptr;
+  };
+  auto depthOf = [&](std::uint32_t at) {
+    for (std::size_t i = 0; i < ch.path.size(); ++i)
+      if (ch.path[i].page == at) return static_cast<int>(i);
+    return -1;
+  };
+  const bool rootMoved = root_ != ch.root;
+
+  // Which old page is rewritten in place: the one that nothing else of the change points to.
+  // Where there are several, their parents join the change until one is left.
+  std::set<std::uint32_t> inPlace;
+  for (int round = 0; !rootMoved; ++round) {
+    std::vector<std::uint32_t> tops;
+    for (auto& [at, pg] : ch.pages)
+      if (isOld(at) && holder(at) == nullptr) tops.push_back(at);
+    if (tops.size() <= 1) {
+      inPlace.insert(tops.begin(), tops.end());
+      break;
+    }
+    int shallowest = 1 << 30;
+    for (auto t : tops) shallowest = std::min(shallowest, std::max(depthOf(t), 0));
+    bool grew = false;
+    for (auto t : tops) {
+      const int d = depthOf(t);
+      if (d > shallowest && d >= 1 && round < kMaxDepth) {
+        const std::uint32_t parent = ch.path[static_cast<std::size_t>(d - 1)].page;
+        if (ch.pages.count(parent) == 0) {
+          Page copy = page(parent);
+          ch.pages.emplace(parent, std::move(copy));
+        }
+        grew = true;
+      }
+    }
+    if (!grew) {  // a tree of another shape: these pages are written in place
+      inPlace.insert(tops.begin(), tops.end());
+      break;
+    }
+  }
+
+  // Every other old page moves to a new place; its parent (or the root) points there.
+  std::map<std::uint32_t, std::uint32_t> moved;
+  for (auto& [at, pg] : ch.pages)
+    if (isOld(at) && inPlace.count(at) == 0) moved.emplace(at, 0);
+  for (auto& [from, to] : moved) to = allocate();
+  for (auto& [from, to] : moved) {
+    if (Page* h = holder(from))
+      for (auto& c : h->children)
+        if (c == from) c = to;
+    if (root_ == from) root_ = to;
+  }
+
+  auto write = [&](std::uint32_t at, const Page& p) {
+    if (p.entries.size() > static_cast<std::size_t>(maxItems_) || p.children.size() != p.entries.size() + 1)
+      throw core::RuntimeFailure("index page overflow in " + path().string());
+    std::string bytes = encode(p);
+    file_.writeAt(at, bytes.data(), bytes.size());
+  };
+  if (free_ != ch.free) writeHeader(diskRoot_, free_);
+  for (auto& [at, pg] : ch.pages)
+    if (ch.fresh.count(at) != 0 && freed.count(at) == 0) write(at, pg);
+  for (auto& [from, to] : moved) write(to, ch.pages.at(from));
+  for (auto at : inPlace) write(at, ch.pages.at(at));
+  if (root_ != diskRoot_) writeHeader(root_, free_);
+
+  std::vector<std::uint32_t> giveUp = ch.freed;
+  for (auto& [from, to] : moved) giveUp.push_back(from);
+  for (auto at : giveUp) {
+    writeFreePage(at, free_);
+    free_ = at;
+  }
+  if (free_ != diskFree_ || (shared_ && diskRoot_ == root_ && giveUp.empty()))
+    writeHeader(root_, free_);  // shared: the version tells the others to drop their pages
+  else if (!shared_)
+    headerDirty_ = true;
+
+  for (auto at : giveUp) cache_.erase(at);
+  for (auto& [at, pg] : ch.pages) {
+    if (freed.count(at) != 0 || moved.count(at) != 0) continue;
+    cache_[at] = pg;
+  }
+  for (auto& [from, to] : moved) cache_[to] = ch.pages.at(from);
+}
+
 void NtxIndex::insertLocked(const IndexEntry& e) {
   Path path;
+  // An entry that is there already: a write repeated after a failure.
+  if (lowerPath(path, [&](const IndexEntry& x) { return compareEntries(x, e) < 0; }) && at(path) == e) return;
+  path.clear();
   if (unique_ && lowerPath(path, [&](const IndexEntry& x) { return compareKeys(x.key, e.key) < 0; }) &&
       compareKeys(at(path).key, e.key) == 0)
     return;
@@ -748,6 +1002,7 @@ void NtxIndex::insertLocked(const IndexEntry& e) {
   for (std::size_t level = path.size() - 1;; --level) {
     if (cur.entries.size() <= static_cast<std::size_t>(maxItems_)) {
       store(path[level].page, cur);
+      change_.path = path;
       return;
     }
     const auto mid = static_cast<std::size_t>(maxItems_ / 2);
@@ -767,6 +1022,7 @@ void NtxIndex::insertLocked(const IndexEntry& e) {
       std::uint32_t topAt = allocate();
       store(topAt, top);
       root_ = topAt;
+      change_.path = path;
       return;
     }
     cur = page(path[level - 1].page);
@@ -780,10 +1036,8 @@ bool NtxIndex::remove(const IndexEntry& e) {
   if (!file_.writable()) throw core::RuntimeFailure("index is read-only: " + path().string());
   locks::ShortLock lock(file_, shared_, true, "index");
   sync(true);
-  bool removed = removeLocked(e);
-  if (removed) writeHeader();
-  counts_.clear();
-  ++stamp_;
+  bool removed = false;
+  change([&] { removed = removeLocked(e); });
   return removed;
 }
 
@@ -817,6 +1071,7 @@ bool NtxIndex::removeLocked(const IndexEntry& e) {
     store(f.page, p);
     store(path.back().page, leaf);
   }
+  change_.path = path;
   rebalance(path);
   return true;
 }

@@ -6,7 +6,15 @@
 // the buffer goes to the file, with its index keys, when the table moves, commits, unlocks or
 // closes. In shared mode a record must be locked (or the file, or just appended) before it is
 // changed; the record count comes from the file size under the header lock, as other xBase
-// programs do, so records that other programs append are seen at once.
+// programs do, so records that other programs append are seen at once. A record whose flag
+// byte is the end mark 0x1A ends the table (other tools pad the file with it). Exclusive mode
+// takes the larger of the header's count and the whole records in the file, so a record
+// written just before a crash is not overwritten; an exclusive open also write-locks the
+// record-lock range, so that no other xBase program takes record locks meanwhile.
+//
+// Reading: a forward walk reads records ahead in blocks; in shared mode the block is dropped
+// at every lock, unlock and refresh of the count, and a record locked while it is current is
+// read again only when it is next looked at.
 #pragma once
 
 #include <cstdint>
@@ -83,7 +91,7 @@ class Table {
   void goRelPos(double percent);
 
   // --- records ---
-  bool deleted() const;
+  bool deleted() const;  // const: may read the record again after a lock (see above)
   core::Value get(std::string_view fieldName);
   core::Value get(int fieldIndex);
   void put(std::string_view fieldName, const core::Value& v);
@@ -93,7 +101,7 @@ class Table {
   void recall();       // RECALL
   void pack();         // needs the table exclusively; rebuilds the open indexes
   void zap();          // needs the table exclusively
-  void commit();       // record buffer, header and data to the disk
+  void commit();       // record buffer, headers and data, memo and index files to the disk
 
   // --- locks (no waiting) ---
   bool lockRecord(std::uint32_t recNo = 0);  // 0: the current record; others stay locked
@@ -132,8 +140,12 @@ class Table {
 
  private:
   RecordContext context() const;
+  void reloadIfStale() const;
+  void dropReadAhead();
+  void checkKeyCount(NtxIndex& idx);
+  std::string sampleRecord();
   void readHeaderAndCount();
-  std::uint32_t countFromSize() const;
+  std::uint32_t countFromSize();
   std::uint32_t refreshCount();
   void loadRecord(std::uint32_t recNo);
   void loadPhantom();
@@ -149,6 +161,7 @@ class Table {
   std::optional<std::uint32_t> stepOrder(std::uint32_t from, bool forward);
   std::optional<std::uint32_t> endOfOrder(bool top);
   std::vector<IndexEntry> allEntries(NtxIndex& idx);
+  void forEachRecord(const std::function<void(const RecordContext&)>& visit);  // blocks of records
   std::uint64_t recordOffset(std::uint32_t recNo) const {
     return header_.headerLength + static_cast<std::uint64_t>(recNo - 1) * header_.recordLength;
   }
@@ -171,16 +184,20 @@ class Table {
   bool eof_ = true;
   bool bof_ = true;
   bool found_ = false;
-  std::string record_;    // the current record's bytes (buffer)
-  std::string original_;  // as loaded, for the old index keys
+  mutable std::string record_;    // the current record's bytes (buffer)
+  mutable std::string original_;  // as loaded, for the old index keys
+  mutable bool stale_ = false;    // locked since it was read: read again before it is used
   bool dirty_ = false;
   bool appended_ = false;  // the current record is new: its keys are not in the indexes yet
   bool headerDirty_ = false;
 
   bool fileLocked_ = false;
   std::set<std::uint32_t> locks_;
-  std::string readAhead_;  // exclusive mode: records read in blocks for scans
+  std::string readAhead_;  // records read in blocks for forward walks
   std::uint32_t readAheadFirst_ = 0;
+  std::size_t readAheadRecords_ = 1;   // shared mode: grows while a walk goes on undisturbed
+  std::uint64_t sizeCounted_ = ~0ULL;  // the file size countFromSize() last looked at
+  std::uint32_t countOfSize_ = 0;
 };
 
 }  // namespace platform::dbf

@@ -56,10 +56,12 @@ TEST(Ntx, NumbersAreKeyedSoThatNegativesSortFirst) {
     double v;
     int length, decimals;
     const char* key;
-  } cases[] = {{5, 5, 0, "00005"},      {0, 5, 0, "00000"},     {-5, 5, 0, "0000'"},
-               {-10, 5, 0, "000+,"},    {12.5, 6, 2, "012.50"}, {-12.5, 6, 2, "0+*.',"},
-               {-0.001, 5, 2, "00.00"}, {123456, 5, 0, "*****"}};
+  } cases[] = {{5, 5, 0, "00005"},     {0, 5, 0, "00000"},      {-5, 5, 0, "0000'"},    {-10, 5, 0, "000+,"},
+               {12.5, 6, 2, "012.50"}, {-12.5, 6, 2, "0+*.',"}, {-0.001, 5, 2, "00.00"}};
   for (const auto& c : cases) EXPECT_EQ(ntxNumberKey(c.v, c.length, c.decimals), c.key) << c.v;
+  // A number wider than the key is an error, not a key of stars that sorts before every number.
+  EXPECT_THROW(ntxNumberKey(123456, 5, 0), core::RuntimeFailure);
+  EXPECT_THROW(ntxNumberKey(-12345, 5, 0), core::RuntimeFailure);
 
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> any(-99999.0, 99999.0);
