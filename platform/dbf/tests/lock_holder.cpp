@@ -1,8 +1,9 @@
 // Helper program of the engine's tests: a second process on the same files.
 //   dbf_lock_holder TABLE shared|exclusive|readonly [rN...] [file] [append=N] [set=FIELD=TEXT]
 //     opens the table (host path), then: rN goes to record N and locks it, "file" takes the file lock,
-//     "append=N" appends N records with ID "child<n>", "set=..." writes a text field of the
-//     current record; prints "ready" and waits until its input closes.
+//     "append=N" appends N records with ID "child<n>", "pending=TEXT" appends one with that
+//     first field and keeps it (and its index keys) unwritten until the end, "set=..." writes a
+//     text field of the current record; prints "ready" and waits until its input closes.
 //   dbf_lock_holder TABLE churn SEED INDEX...
 //     opens the table shared with the indexes, prints "ready" and then appends records and
 //     changes their keys (ID text, NR number) in a loop until it is killed.
@@ -108,6 +109,9 @@ int main(int argc, char** argv) {
           t.put(0, core::Value("child" + std::to_string(k)));
         }
         t.commit();
+      } else if (a.rfind("pending=", 0) == 0) {  // appended, its keys not written before the end
+        t.append();
+        t.put(0, core::Value(a.substr(8)));
       } else if (a.rfind("set=", 0) == 0) {
         auto eq = a.find('=', 4);
         t.put(a.substr(4, eq - 4), core::Value(a.substr(eq + 1)));

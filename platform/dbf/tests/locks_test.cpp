@@ -167,3 +167,19 @@ TEST(Locks, AppendsOfTwoOpenersNeverOverwriteEachOther) {
   for (check.goTo(6); !check.eof(); check.skip(1)) ids.push_back(core::rtrim(check.get("ID").text()));
   EXPECT_EQ(ids, (std::vector<std::string>{"child1", "child2", "child3", "a0", "b1", "a2", "b3", "a4"}));
 }
+
+// Another xBase program knows nothing of the share-mode byte, but takes and tests record locks.
+TEST(Locks, AnExclusiveOpenExcludesOtherProgramsRecordLocksBothWays) {
+  Users u;
+  OsFile other(u.dbf, OsFile::Mode::ReadWrite);
+  {
+    Table t(u.dbf, OpenOptions{true});
+    EXPECT_FALSE(other.tryLock(locks::record(1), 1, true));
+    EXPECT_FALSE(other.tryLock(locks::record(900), 1, true));
+    EXPECT_TRUE(lockedAt(u.dbf, locks::kFileStart, locks::kFileLength));
+  }
+  EXPECT_TRUE(other.tryLock(locks::record(4), 1, true));
+  EXPECT_THROW(Table(u.dbf, OpenOptions{true}), core::RuntimeFailure);
+  other.unlock(locks::record(4), 1);
+  EXPECT_NO_THROW(Table(u.dbf, OpenOptions{true}));
+}
