@@ -24,6 +24,9 @@ inline constexpr std::uint64_t kFileLength = 1'000'000'000ULL;
 inline constexpr std::uint64_t kShareMode = 0x7FFF'FFFF'0000'0000ULL;
 // How long a short lock (header, index pages) may be waited for before the operation fails.
 inline constexpr int kShortLockWaitMs = 10'000;
+// The wait in force (kShortLockWaitMs unless a test shortens it); process-wide.
+int shortLockWaitMs();
+void setShortLockWaitMs(int ms);
 
 inline std::uint64_t record(std::uint32_t n) {
   return kHeader + n;
