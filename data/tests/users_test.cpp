@@ -235,16 +235,18 @@ TEST_F(Users, RepairCountsOnlyLiveRowsAndAddsSystemRowsThatAreOnlyDeleted) {
 }
 
 TEST_F(Users, ActiveUsersAreCountedInRecordOrderWhateverTheIndexHolds) {
-  makeUsers({{"ANNA", "", ""}, {"BOB", "", ""}, {"ZOV_HG", "", ""}, {"MEIER", "", ""}});
-  // An index of as many keys as rows that holds ANNA three times and misses BOB and MEIER: a
-  // walk of it never comes to them.
-  dbf::NtxIndex::create(drives.host("C:\\ZOV\\user.ntx"), {"UPPER(ID)", false, false}, {'C', 10, 0},
-                        {{"ANNA      ", 1}, {"ANNA      ", 1}, {"ANNA      ", 1}, {"ZOV_HG    ", 3}});
-  auto child = running({2, 4});
-  EXPECT_EQ(data::XUSER(), 2);
-  child->finish();
-  auto hg = running({3});
-  EXPECT_TRUE(data::XUSER_HG());
+  // The last row's key is not in the index, and a running ZOV holds the row: to anybody who
+  // opens the table it looks like an append whose keys are still to come, so the index is
+  // used, and a walk of it never comes to the row.
+  for (const char* last : {"MEIER", "ZOV_HG"}) {
+    SCOPED_TRACE(last);
+    makeUsers({{"ANNA", "", ""}, {"BOB", "", ""}, {last, "", ""}});
+    dbf::NtxIndex::create(drives.host("C:\\ZOV\\user.ntx"), {"UPPER(ID)", false, false}, {'C', 10, 0},
+                          {{"ANNA      ", 1}, {"BOB       ", 2}});
+    auto child = running({3});
+    EXPECT_EQ(data::XUSER(), std::string(last) == "MEIER" ? 2 : 1);
+    EXPECT_EQ(data::XUSER_HG(), std::string(last) == "ZOV_HG");
+  }
 }
 
 TEST_F(Users, AUserIndexThatMissesARowIsNotUsedAndTheRowStillCounts) {

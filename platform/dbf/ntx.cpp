@@ -779,11 +779,24 @@ std::uint64_t NtxIndex::count() {
   return subtreeCount(root_, 0);
 }
 
-void NtxIndex::withKeyCount(const std::function<void(std::uint64_t)>& check) {
+void NtxIndex::withRecordNumbers(const std::function<void(const std::vector<std::uint32_t>&)>& check) {
   if (!countable_) return;
   locks::ShortLock lock(file_, shared_, false, "index");
   sync(false);
-  check(subtreeCount(root_, 0));
+  std::vector<std::uint32_t> recNos;
+  std::vector<std::pair<std::uint32_t, int>> todo{{root_, 0}};
+  std::uint64_t pages = 0;
+  while (!todo.empty()) {
+    auto [pg, depth] = todo.back();
+    todo.pop_back();
+    if (depth > kMaxDepth || ++pages > fileSize_ / kNtxPage)
+      throw core::RuntimeFailure("damaged index " + path().string() + ": tree too deep or looping");
+    const Page& p = page(pg);
+    for (const auto& e : p.entries) recNos.push_back(e.recNo);
+    if (!p.leaf())
+      for (auto c : p.children) todo.emplace_back(c, depth + 1);
+  }
+  check(recNos);
 }
 
 std::uint64_t NtxIndex::position(Cursor& c) {

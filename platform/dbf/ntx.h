@@ -135,9 +135,9 @@ class NtxIndex {
   void rebuild(std::vector<IndexEntry> entries);  // needs the file exclusively
 
   std::uint64_t count();
-  // Calls `check` with the number of keys while the index lock keeps writers out. Nothing
-  // happens for a tree too large to have been walked at opening.
-  void withKeyCount(const std::function<void(std::uint64_t keys)>& check);
+  // Calls `check` with the record numbers of all entries (in index order) while the index
+  // lock keeps writers out. Nothing happens for a tree too large to have been walked at opening.
+  void withRecordNumbers(const std::function<void(const std::vector<std::uint32_t>& recNos)>& check);
   // Writes a pending header and hands the file to the disk.
   void commit();
   // 1-based position of the cursor's entry in index order, 0 when it is not in the index.

@@ -720,32 +720,44 @@ std::string Table::sampleRecord() {
   return sample;
 }
 
-// An index with another number of keys than the table has records lost entries (a crash in
-// the middle of an update) or holds some twice: it is damaged, and is not used. Records that
-// other processes appended and whose keys are not in yet are locked by their writers until
-// the keys are written; they are not missing.
+// An index that misses records (a crash in the middle of an update), holds some twice or
+// points beyond the table is damaged and is not used. Records that other processes are
+// writing are locked by them until their keys are in: appended ones (the last records) may
+// miss their keys meanwhile, changed ones may have their new key and the old one.
 void Table::checkKeyCount(NtxIndex& idx) {
-  idx.withKeyCount([&](std::uint64_t keys) {
+  idx.withRecordNumbers([&](const std::vector<std::uint32_t>& recNos) {
     const std::uint32_t records = refreshCount();
-    if (keys == records) return;
-    const std::uint64_t off = keys < records ? records - keys : keys - records;
-    if (!options_.exclusive && off <= kInFlightWindow) {
-      // Appends in flight are the last records; a change in flight (a key more) may be any
-      // record, so all are looked at where that is cheap and a large table is believed.
-      const std::uint32_t window = keys < records ? kInFlightWindow : kLockScanLimit;
-      if (keys > records && records > kLockScanLimit) return;
-      std::uint64_t inFlight = 0;
-      for (std::uint32_t r = records; r >= 1 && records - r < window; --r) {
-        if (locks_.count(r) != 0 || fileLocked_) continue;
-        if (file_.tryLock(locks::record(r), 1, true))
-          file_.unlock(locks::record(r), 1);
-        else
-          ++inFlight;
-      }
-      if (inFlight >= off) return;
+    std::vector<bool> seen(static_cast<std::size_t>(records) + 1, false);
+    std::uint64_t extra = 0;  // entries beyond the first of their record, or beyond the table
+    for (auto r : recNos) {
+      if (r >= 1 && r <= records && !seen[r])
+        seen[r] = true;
+      else
+        ++extra;
     }
-    throw core::RuntimeFailure("damaged index " + idx.path().string() + ": " + std::to_string(keys) +
-                               " keys for " + std::to_string(records) + " records");
+    const std::uint64_t missing = records - (recNos.size() - extra);
+    if (missing == 0 && extra == 0) return;
+    auto lockedElsewhere = [&](std::uint32_t r) {
+      if (locks_.count(r) != 0 || fileLocked_) return false;
+      if (!file_.tryLock(locks::record(r), 1, true)) return true;
+      file_.unlock(locks::record(r), 1);
+      return false;
+    };
+    bool inFlight = !options_.exclusive && missing <= kInFlightWindow && extra <= kInFlightWindow;
+    for (std::uint32_t r = records; inFlight && r >= 1 && records - r < kInFlightWindow; --r)
+      if (!seen[r] && !lockedElsewhere(r)) inFlight = false;  // appended: locked until its keys are in
+    if (inFlight && extra > 0 && records <= kLockScanLimit) {
+      std::uint64_t locked = 0;
+      for (std::uint32_t r = 1; r <= records; ++r) locked += seen[r] && lockedElsewhere(r);
+      inFlight = locked >= extra;
+    }
+    if (inFlight && missing > 0)
+      for (std::uint32_t r = 1; r + kInFlightWindow <= records; ++r)
+        if (!seen[r]) inFlight = false;  // a missing record that is not among the last ones
+    if (inFlight) return;
+    throw core::RuntimeFailure("damaged index " + idx.path().string() + ": " + std::to_string(recNos.size()) +
+                               " keys for " + std::to_string(records) + " records (" +
+                               std::to_string(missing) + " missing, " + std::to_string(extra) + " too many)");
   });
 }
 

@@ -138,8 +138,8 @@ TEST(ForeignFiles, QuirksOfOtherToolsAreReadAndKept) {
        }},
       {"a record written beyond the header's count before a crash is kept (exclusive mode)",
        [](const std::filesystem::path& d) {
-         writeBytes(d / "t.dbf",
-                    tableBytes(0x03, {{"NAME", 'C', 6}}, 3, {" Meier ", " Huber ", " Frank ", " Vogel "}, "\x1A"));
+         writeBytes(d / "t.dbf", tableBytes(0x03, {{"NAME", 'C', 6}}, 3,
+                                            {" Meier ", " Huber ", " Frank ", " Vogel "}, "\x1A"));
        },
        [](const std::filesystem::path& d) {
          {

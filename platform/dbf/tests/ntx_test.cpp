@@ -432,6 +432,18 @@ TEST(Ntx, AnIndexWhoseKeysDoNotMatchTheRecordsIsRefusedAtOpening) {
     }
     EXPECT_EQ(t.orderCount(), 0);
   }
+  // As many keys as records, but one record twice and another not at all.
+  NtxIndex::create(dir / "twice.ntx", {"UPPER(ID)", false, false}, {'C', 10, 0},
+                   {{"ANNA      ", 2}, {"ANNA      ", 2}, {"BOB       ", 3}, {"ZORN      ", 4}});
+  for (bool exclusive : {true, false}) {
+    Table t(dir / "people.dbf", OpenOptions{exclusive});
+    try {
+      t.orderListAdd(dir / "twice.ntx");
+      ADD_FAILURE() << "opened";
+    } catch (const core::RuntimeFailure& e) {
+      EXPECT_NE(std::string(e.what()).find("1 missing, 1 too many"), std::string::npos) << e.what();
+    }
+  }
   // Appended by a running program whose keys are not written yet: the record is locked, and
   // the index is whole as far as anybody can tell.
   {
