@@ -908,7 +908,12 @@ bool Table::lockRecord(std::uint32_t n) {
   if (options_.exclusive || fileLocked_ || locks_.count(n) != 0) return true;
   if (!file_.tryLock(locks::record(n), 1, true)) return false;
   locks_.insert(n);
-  dropReadAhead();
+  const std::size_t len = header_.recordLength;
+  if (!readAhead_.empty() && n >= readAheadFirst_) {  // the locked record is read again when it is used
+    const std::size_t drop = std::min<std::size_t>(n - readAheadFirst_ + 1, readAhead_.size() / len);
+    readAhead_.erase(0, drop * len);
+    readAheadFirst_ += static_cast<std::uint32_t>(drop);
+  }
   if (n == recNo_ && !eof_ && !dirty_ && !appended_) stale_ = true;  // what others wrote before the lock
   return true;
 }

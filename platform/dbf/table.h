@@ -12,11 +12,14 @@
 // written just before a crash is not overwritten; an exclusive open also write-locks the
 // record-lock range, so that no other xBase program takes record locks meanwhile.
 //
-// Reading: a forward walk reads records ahead in blocks; in shared mode the block is dropped
-// at every lock, unlock and refresh of the count, and a record locked while it is current is
-// read again only when it is next looked at.
+// Reading: a forward walk reads records ahead in blocks. In shared mode the block starts small
+// and grows while the walk goes on; it is dropped at every unlock, file lock and refresh of the
+// count, and a record lock drops the locked record and those before it from it. A record
+// locked while it is current is read again only when it is next looked at (what others wrote
+// before the lock), so a scan that locks every record reads each one once.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -192,7 +195,29 @@ class Table {
   bool headerDirty_ = false;
 
   bool fileLocked_ = false;
-  std::set<std::uint32_t> locks_;
+  // The records locked here, ascending (a scan locks them going forward: appended at the end).
+  class LockedRecords {
+   public:
+    std::size_t count(std::uint32_t n) const { return std::binary_search(v_.begin(), v_.end(), n) ? 1 : 0; }
+    void insert(std::uint32_t n) {
+      auto it = v_.empty() || v_.back() < n ? v_.end() : std::lower_bound(v_.begin(), v_.end(), n);
+      if (it == v_.end() || *it != n) v_.insert(it, n);
+    }
+    std::size_t erase(std::uint32_t n) {
+      auto it = std::lower_bound(v_.begin(), v_.end(), n);
+      if (it == v_.end() || *it != n) return 0;
+      v_.erase(it);
+      return 1;
+    }
+    bool empty() const { return v_.empty(); }
+    void clear() { v_.clear(); }
+    auto begin() const { return v_.begin(); }
+    auto end() const { return v_.end(); }
+
+   private:
+    std::vector<std::uint32_t> v_;
+  };
+  LockedRecords locks_;
   std::string readAhead_;  // records read in blocks for forward walks
   std::uint32_t readAheadFirst_ = 0;
   std::size_t readAheadRecords_ = 1;   // shared mode: grows while a walk goes on undisturbed
