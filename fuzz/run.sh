@@ -11,6 +11,7 @@ jobs=${FUZZ_JOBS:-$(nproc)}
 
 cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzz_dbf_table fuzz_ntx_index make_seeds
+cmake --build "$build" -j "$jobs" --target fuzz_dbf_keys fuzz_user_table
 
 scratchBase=${TMPDIR:-/tmp}
 [ -d /dev/shm ] && scratchBase=/dev/shm  # the targets write their inputs as files: keep them in memory
@@ -23,7 +24,7 @@ rm -rf "$build/corpus"
 mkdir -p "$build/findings"
 
 passed=0
-for target in fuzz_dbf_table fuzz_ntx_index; do
+for target in fuzz_dbf_table fuzz_ntx_index fuzz_dbf_keys fuzz_user_table; do
   echo "== $target: ${seconds} s"
   "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/findings/$target-" "$build/corpus/$target"

@@ -779,11 +779,11 @@ std::uint64_t NtxIndex::count() {
   return subtreeCount(root_, 0);
 }
 
-void NtxIndex::withRecordNumbers(const std::function<void(const std::vector<std::uint32_t>&)>& check) {
+void NtxIndex::withEntries(const std::function<void(const std::vector<IndexEntry>&)>& check) {
   if (!countable_) return;
   locks::ShortLock lock(file_, shared_, false, "index");
   sync(false);
-  std::vector<std::uint32_t> recNos;
+  std::vector<IndexEntry> entries;
   std::vector<std::pair<std::uint32_t, int>> todo{{root_, 0}};
   std::uint64_t pages = 0;
   while (!todo.empty()) {
@@ -792,11 +792,11 @@ void NtxIndex::withRecordNumbers(const std::function<void(const std::vector<std:
     if (depth > kMaxDepth || ++pages > fileSize_ / kNtxPage)
       throw core::RuntimeFailure("damaged index " + path().string() + ": tree too deep or looping");
     const Page& p = page(pg);
-    for (const auto& e : p.entries) recNos.push_back(e.recNo);
+    entries.insert(entries.end(), p.entries.begin(), p.entries.end());
     if (!p.leaf())
       for (auto c : p.children) todo.emplace_back(c, depth + 1);
   }
-  check(recNos);
+  check(entries);
 }
 
 std::uint64_t NtxIndex::position(Cursor& c) {
@@ -1056,7 +1056,14 @@ bool NtxIndex::remove(const IndexEntry& e) {
 
 bool NtxIndex::removeLocked(const IndexEntry& e) {
   Path path;
-  if (!findPath(path, e)) return false;
+  if (!findPath(path, e)) {
+    // Not where its key says: removed already (a write repeated after a failure), or the tree
+    // holds it out of order, which leaves it in the index for good: that is a damaged file.
+    if (heldAnywhere(e))
+      throw core::RuntimeFailure("damaged index " + this->path().string() + ": key of record " +
+                                 std::to_string(e.recNo) + " out of order");
+    return false;
+  }
   const Frame f = path.back();
   Page p = page(f.page);
   if (p.leaf()) {
@@ -1087,6 +1094,23 @@ bool NtxIndex::removeLocked(const IndexEntry& e) {
   change_.path = path;
   rebalance(path);
   return true;
+}
+
+bool NtxIndex::heldAnywhere(const IndexEntry& e) {
+  std::vector<std::pair<std::uint32_t, int>> todo{{root_, 0}};
+  std::uint64_t pages = 0;
+  while (!todo.empty()) {
+    auto [pg, depth] = todo.back();
+    todo.pop_back();
+    if (depth > kMaxDepth || ++pages > fileSize_ / kNtxPage)
+      throw core::RuntimeFailure("damaged index " + path().string() + ": tree too deep or looping");
+    const Page& p = page(pg);
+    for (const auto& x : p.entries)
+      if (x == e) return true;
+    if (!p.leaf())
+      for (auto c : p.children) todo.emplace_back(c, depth + 1);
+  }
+  return false;
 }
 
 void NtxIndex::rebalance(Path& path) {

@@ -135,9 +135,9 @@ class NtxIndex {
   void rebuild(std::vector<IndexEntry> entries);  // needs the file exclusively
 
   std::uint64_t count();
-  // Calls `check` with the record numbers of all entries (in index order) while the index
-  // lock keeps writers out. Nothing happens for a tree too large to have been walked at opening.
-  void withRecordNumbers(const std::function<void(const std::vector<std::uint32_t>& recNos)>& check);
+  // Calls `check` with all entries while the index lock keeps writers out. Nothing happens for
+  // a tree too large to have been walked at opening.
+  void withEntries(const std::function<void(const std::vector<IndexEntry>& entries)>& check);
   // Writes a pending header and hands the file to the disk.
   void commit();
   // 1-based position of the cursor's entry in index order, 0 when it is not in the index.
@@ -185,6 +185,7 @@ class NtxIndex {
   std::uint64_t subtreeCount(std::uint32_t page, int depth);
   void insertLocked(const IndexEntry& e);
   bool removeLocked(const IndexEntry& e);
+  bool heldAnywhere(const IndexEntry& e);  // a walk of every page
   void rebalance(Path& path);
   template <class Op>
   void change(Op&& op);

@@ -17,6 +17,8 @@ constexpr std::size_t kReadAheadBytes = 64 * 1024;
 constexpr std::uint32_t kInFlightWindow = 64;
 // Up to so many records, every record lock is looked at for changes in flight.
 constexpr std::uint32_t kLockScanLimit = 2000;
+// Up to so many records, every key of an index is compared with its record's at opening.
+constexpr std::uint32_t kKeyCheckLimit = 20000;
 
 // The memo file beside a table: same name, the memo extension, found without regard to case.
 std::filesystem::path memoPathFor(const std::filesystem::path& dbf, MemoKind kind, bool mustExist) {
@@ -720,22 +722,29 @@ std::string Table::sampleRecord() {
   return sample;
 }
 
-// An index that misses records (a crash in the middle of an update), holds some twice or
-// points beyond the table is damaged and is not used. Records that other processes are
-// writing are locked by them until their keys are in: appended ones (the last records) may
-// miss their keys meanwhile, changed ones may have their new key and the old one.
+// An index that misses records (a crash in the middle of an update), holds some twice, points
+// beyond the table or holds a key that is not its record's (checked where the table is small)
+// is damaged and is not used. Records that other processes are writing are locked by them
+// until their keys are in: appended ones (the last records) may miss their keys meanwhile,
+// changed ones may have their new key and the old one.
 void Table::checkKeyCount(NtxIndex& idx) {
-  idx.withRecordNumbers([&](const std::vector<std::uint32_t>& recNos) {
+  idx.withEntries([&](const std::vector<IndexEntry>& entries) {
     const std::uint32_t records = refreshCount();
     std::vector<bool> seen(static_cast<std::size_t>(records) + 1, false);
     std::uint64_t extra = 0;  // entries beyond the first of their record, or beyond the table
-    for (auto r : recNos) {
-      if (r >= 1 && r <= records && !seen[r])
-        seen[r] = true;
+    for (const auto& e : entries) {
+      if (e.recNo >= 1 && e.recNo <= records && !seen[e.recNo])
+        seen[e.recNo] = true;
       else
         ++extra;
     }
-    const std::uint64_t missing = records - (recNos.size() - extra);
+    const std::uint64_t missing = records - (entries.size() - extra);
+    if (records <= kKeyCheckLimit) {  // a key that its record does not give: stale
+      std::vector<std::string> keys(static_cast<std::size_t>(records) + 1);
+      forEachRecord([&](const RecordContext& ctx) { keys[ctx.recNo] = idx.keyOf(ctx); });
+      for (const auto& e : entries)
+        if (e.recNo >= 1 && e.recNo <= records && e.key != keys[e.recNo]) ++extra;
+    }
     if (missing == 0 && extra == 0) return;
     auto lockedElsewhere = [&](std::uint32_t r) {
       if (locks_.count(r) != 0 || fileLocked_) return false;
@@ -749,15 +758,16 @@ void Table::checkKeyCount(NtxIndex& idx) {
     if (inFlight && extra > 0 && records <= kLockScanLimit) {
       std::uint64_t locked = 0;
       for (std::uint32_t r = 1; r <= records; ++r) locked += seen[r] && lockedElsewhere(r);
-      inFlight = locked >= extra;
+      inFlight = 2 * locked >= extra;  // a change in flight: its old key and a second entry
     }
     if (inFlight && missing > 0)
       for (std::uint32_t r = 1; r + kInFlightWindow <= records; ++r)
         if (!seen[r]) inFlight = false;  // a missing record that is not among the last ones
     if (inFlight) return;
-    throw core::RuntimeFailure("damaged index " + idx.path().string() + ": " + std::to_string(recNos.size()) +
-                               " keys for " + std::to_string(records) + " records (" +
-                               std::to_string(missing) + " missing, " + std::to_string(extra) + " too many)");
+    throw core::RuntimeFailure("damaged index " + idx.path().string() + ": " +
+                               std::to_string(entries.size()) + " keys for " + std::to_string(records) +
+                               " records (" + std::to_string(missing) + " missing, " + std::to_string(extra) +
+                               " too many or stale)");
   });
 }
 

@@ -432,16 +432,25 @@ TEST(Ntx, AnIndexWhoseKeysDoNotMatchTheRecordsIsRefusedAtOpening) {
     }
     EXPECT_EQ(t.orderCount(), 0);
   }
-  // As many keys as records, but one record twice and another not at all.
+  // As many keys as records, but one record twice and another not at all; every record once,
+  // but one under a key that is not its own (a change would leave it there for good).
   NtxIndex::create(dir / "twice.ntx", {"UPPER(ID)", false, false}, {'C', 10, 0},
                    {{"ANNA      ", 2}, {"ANNA      ", 2}, {"BOB       ", 3}, {"ZORN      ", 4}});
-  for (bool exclusive : {true, false}) {
-    Table t(dir / "people.dbf", OpenOptions{exclusive});
-    try {
-      t.orderListAdd(dir / "twice.ntx");
-      ADD_FAILURE() << "opened";
-    } catch (const core::RuntimeFailure& e) {
-      EXPECT_NE(std::string(e.what()).find("1 missing, 1 too many"), std::string::npos) << e.what();
+  NtxIndex::create(dir / "stale.ntx", {"UPPER(ID)", false, false}, {'C', 10, 0},
+                   {{"ANNA      ", 2}, {"BOB       ", 3}, {"MEIER     ", 1}, {"XAVER     ", 4}});
+  for (const char* name : {"twice.ntx", "stale.ntx"}) {
+    for (bool exclusive : {true, false}) {
+      Table t(dir / "people.dbf", OpenOptions{exclusive});
+      try {
+        t.orderListAdd(dir / name);
+        ADD_FAILURE() << name << " opened";
+      } catch (const core::RuntimeFailure& e) {
+        EXPECT_NE(
+            std::string(e.what()).find(std::string(name) == "twice.ntx" ? "1 missing, 1 too many or stale"
+                                                                        : "0 missing, 1 too many or stale"),
+            std::string::npos)
+            << e.what();
+      }
     }
   }
   // Appended by a running program whose keys are not written yet: the record is locked, and
