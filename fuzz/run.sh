@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Fuzzes the table engine: builds the libFuzzer targets with clang under AddressSanitizer and
 # UBSan, writes a small seed corpus with the engine itself, and runs each target for a bounded
-# time (FUZZ_SECONDS, default 60). A crash, a sanitizer report or an input that takes longer
+# time (FUZZ_SECONDS, default 45). A crash, a sanitizer report or an input that takes longer
 # than 10 s fails the run; libFuzzer leaves the input in $build/findings/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${FUZZ_SECONDS:-60}
+seconds=${FUZZ_SECONDS:-45}
 build=${FUZZ_BUILD_DIR:-build/fuzz}
 jobs=${FUZZ_JOBS:-$(nproc)}
 

@@ -30,6 +30,7 @@
 // so a damaged file raises core::RuntimeFailure instead of crashing or looping.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -229,5 +230,21 @@ class NtxIndex {
   std::unordered_map<std::uint32_t, Page> cache_;
   std::unordered_map<std::uint32_t, std::uint64_t> counts_;
 };
+
+// The path to the first entry that is not below the target (`below` tells the entries before
+// it); descents are depth-limited and cycle-checked by push().
+template <class Below>
+inline bool NtxIndex::lowerPath(Path& path, Below&& below) {
+  path.clear();
+  std::uint32_t pg = root_;
+  for (;;) {
+    const Page& p = page(pg);
+    auto it = std::partition_point(p.entries.begin(), p.entries.end(), below);
+    int i = static_cast<int>(it - p.entries.begin());
+    push(path, pg, i);
+    if (p.leaf()) return settle(path);
+    pg = p.children[static_cast<std::size_t>(i)];
+  }
+}
 
 }  // namespace platform::dbf
