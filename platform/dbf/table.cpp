@@ -196,9 +196,9 @@ void Table::loadRecord(std::uint32_t n) {
   if (n < 1 || n > count_) throw core::RuntimeFailure("record " + std::to_string(n) + " outside the table");
   const std::size_t len = header_.recordLength;
   const bool buffered =
-      !readAhead_.empty() && n >= readAheadFirst_ && n < readAheadFirst_ + readAhead_.size() / len;
+      !readAhead_.empty() && n >= readAheadFirst_ && n < readAheadBase_ + readAhead_.size() / len;
   if (buffered) {
-    record_.assign(readAhead_, (n - readAheadFirst_) * len, len);
+    record_.assign(readAhead_, (n - readAheadBase_) * len, len);
   } else if (n == recNo_ + 1 && !eof_) {
     // Reading on in record order: a block at a time. In shared mode the block starts small
     // and grows while nothing (a lock, an unlock, a refresh) drops it.
@@ -209,7 +209,7 @@ void Table::loadRecord(std::uint32_t n) {
     readAhead_.assign(records * len, '\0');
     std::size_t got = file_.readSome(recordOffset(n), readAhead_.data(), readAhead_.size());
     readAhead_.resize(got / len * len);
-    readAheadFirst_ = n;
+    readAheadBase_ = readAheadFirst_ = n;
     if (readAhead_.empty())
       throw core::RuntimeFailure("damaged table: record " + std::to_string(n) + " missing");
     record_.assign(readAhead_, 0, len);
@@ -918,12 +918,8 @@ bool Table::lockRecord(std::uint32_t n) {
   if (options_.exclusive || fileLocked_ || locks_.count(n) != 0) return true;
   if (!file_.tryLock(locks::record(n), 1, true)) return false;
   locks_.insert(n);
-  const std::size_t len = header_.recordLength;
-  if (!readAhead_.empty() && n >= readAheadFirst_) {  // the locked record is read again when it is used
-    const std::size_t drop = std::min<std::size_t>(n - readAheadFirst_ + 1, readAhead_.size() / len);
-    readAhead_.erase(0, drop * len);
-    readAheadFirst_ += static_cast<std::uint32_t>(drop);
-  }
+  // The locked record, and those before it, are read again when they are used.
+  if (!readAhead_.empty()) readAheadFirst_ = std::max(readAheadFirst_, n + 1);
   if (n == recNo_ && !eof_ && !dirty_ && !appended_) stale_ = true;  // what others wrote before the lock
   return true;
 }

@@ -218,8 +218,9 @@ class Table {
     std::vector<std::uint32_t> v_;
   };
   LockedRecords locks_;
-  std::string readAhead_;  // records read in blocks for forward walks
-  std::uint32_t readAheadFirst_ = 0;
+  std::string readAhead_;              // records read in blocks for forward walks
+  std::uint32_t readAheadBase_ = 0;    // the record at the start of the block
+  std::uint32_t readAheadFirst_ = 0;   // the first one of it still good (a lock drops those before)
   std::size_t readAheadRecords_ = 1;   // shared mode: grows while a walk goes on undisturbed
   std::uint64_t sizeCounted_ = ~0ULL;  // the file size countFromSize() last looked at
   std::uint32_t countOfSize_ = 0;
