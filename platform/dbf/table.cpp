@@ -201,7 +201,7 @@ void Table::loadRecord(std::uint32_t n) {
     record_.assign(readAhead_, (n - readAheadBase_) * len, len);
   } else if (n == recNo_ + 1 && !eof_) {
     // Reading on in record order: a block at a time. In shared mode the block starts small
-    // and grows while nothing (a lock, an unlock, a refresh) drops it.
+    // and grows while nothing (an unlock, a file lock, a refresh of the count) drops it.
     const std::size_t full = std::max<std::size_t>(1, kReadAheadBytes / len);
     std::size_t records = options_.exclusive ? full : readAheadRecords_;
     if (!options_.exclusive) readAheadRecords_ = std::min(full, readAheadRecords_ * 2);
@@ -238,9 +238,9 @@ void Table::loadPhantom() {
 
 // Writes the record buffer with its index keys. Every key is computed before anything is
 // written (a key that cannot be evaluated changes nothing). New keys go in before the record is
-// written and old keys out after it, so a crash at any point leaves an index with one key more
-// or one less than the table has records, which the count at opening finds; never a key that
-// points to a record it does not belong to. The index updates can be repeated after a failure.
+// written and old keys out after it, so a crash at any point leaves an index with an entry
+// more or one less than the table has records, never one entry less and one more that would
+// add up: the check at opening finds it. The index updates can be repeated after a failure.
 void Table::flush() {
   if (!dirty_ && !appended_) return;
   if (dirty_) requireWritable("write");
