@@ -205,10 +205,18 @@ std::string serializeHeader(const DbfHeader& h) {
   return b;
 }
 
+// Blanks in text fields, zeros in binary ones: a FoxPro memo pointer of four bytes holds block
+// 0 (no memo), not block 0x20202020; integers, doubles, currency and date-times are 0.
 std::string blankRecord(const DbfHeader& h) {
   std::string r(h.recordLength, ' ');
-  for (std::size_t i = 0; i < h.fields.size(); ++i)
-    if (h.fields[i].type == 'I') std::memset(&r[h.offsets[i]], 0, 4);
+  for (std::size_t i = 0; i < h.fields.size(); ++i) {
+    const FieldInfo& f = h.fields[i];
+    const bool binary = f.type == 'I' ||
+                        ((f.type == 'M' || f.type == 'G' || f.type == 'P') && f.length == 4) ||
+                        ((f.type == 'B' || f.type == 'T' || f.type == 'Y') && f.length == 8 &&
+                         (h.version == 0x30 || h.version == 0x31));
+    if (binary) std::memset(&r[h.offsets[i]], 0, static_cast<std::size_t>(f.length));
+  }
   return r;
 }
 
@@ -239,6 +247,12 @@ core::Value decodeField(const FieldInfo& f, std::string_view bytes) {
     case 'I': {
       std::uint32_t u = u32(bytes, 0);
       return core::Value(static_cast<double>(static_cast<std::int32_t>(u)));
+    }
+    case 'C': {
+      // Some tools pad text fields with NUL bytes: trailing NULs are padding, like blanks.
+      std::string s(bytes);
+      for (std::size_t k = s.size(); k > 0 && s[k - 1] == '\0'; --k) s[k - 1] = ' ';
+      return core::Value(std::move(s));
     }
     default:
       return core::Value(std::string(bytes));
