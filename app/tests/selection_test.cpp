@@ -105,7 +105,7 @@ TEST_F(Selection, NothingFoundThenASearchByHandThatMissesAndOneThatFinds) {
 }
 
 TEST_F(Selection, TwoInstallationsAreListedInSearchOrderAndTheSecondIsChosen) {
-  testing_support::InstallationSpec second;
+  testing_support::InstallationLayout second;
   second.dir = "D:\\Programme\\ZOV\\";
   second.name1 = "Pension Sonne";
   second.name2 = "";

@@ -203,13 +203,16 @@ namespace {
 // Presses the button of each box that comes, in order, and returns the boxes seen.
 std::vector<gt::BoxView> answerBoxes(const std::vector<std::string>& answers) {
   std::vector<gt::BoxView> seen;
+  // The count is process-wide: earlier tests' boxes are in it too.
+  const int shownBefore = gt::boxesShown();
   for (const auto& answer : answers) {
     auto box = gt::waitForBox();
     if (!box) break;
     seen.push_back(*box);
     gt::pressBoxButton(answer);
-    gt::waitUntil(
-        [&] { return !gt::openBox().has_value() || gt::boxesShown() > static_cast<int>(seen.size()); });
+    gt::waitUntil([&] {
+      return !gt::openBox().has_value() || gt::boxesShown() - shownBefore > static_cast<int>(seen.size());
+    });
   }
   return seen;
 }
@@ -248,9 +251,10 @@ TEST_F(UpdateRun, OnlyTheBackgroundUserActiveLetsTheUpdateGoOn) {
       testing_support::holdLockExe(),
       testing_support::recordLockArgs(install("user.dbf").string(), 2));  // ZOV_HG
   ASSERT_EQ(jobs.firstLine(), "locked");
+  const int shownBefore = gt::boxesShown();
   gt::Outcome outcome = runUpdate();
   EXPECT_EQ(outcome.how, gt::Outcome::How::Returned) << outcome.describe();
-  EXPECT_EQ(gt::boxesShown(), 0);
+  EXPECT_EQ(gt::boxesShown() - shownBefore, 0) << "no box at all";
 }
 
 TEST_F(UpdateRun, AFileInUseEndsTheRunWithTheRightAdvice) {

@@ -62,7 +62,7 @@ class UpdateRun : public ::testing::Test {
     app::wireProgram();
     programBytes = readHostFile(ZOV_RECORD_ARGS_EXE);
     platform::fs::setProgramPath("C:\\ZOV\\UPDATE\\zovupd.exe");
-    testing_support::InstallationSpec layout;
+    testing_support::InstallationLayout layout;
     layout.dir = "C:\\ZOV\\";
     layout.zovExeHostSource = ZOV_RECORD_ARGS_EXE;
     testing_support::writeInstallation(layout);

@@ -18,6 +18,7 @@
 #include <fstream>
 #else
 #include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -773,6 +774,22 @@ std::optional<std::string> fromHost(const stdfs::path& hostPath) {
   std::lock_guard lock(s.mutex);
   ensureReadyLocked(s);
   return fromHostLocked(s, hostPath);
+}
+
+std::size_t maxPathLength() {
+#ifdef _WIN32
+  return MAX_PATH;
+#else
+  return PATH_MAX;
+#endif
+}
+
+std::size_t maxNameLength() {
+#ifdef _WIN32
+  return 255;
+#else
+  return NAME_MAX;
+#endif
 }
 
 std::string withSlash(std::string_view dir) {

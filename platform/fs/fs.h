@@ -48,6 +48,11 @@ std::optional<std::filesystem::path> toHost(std::string_view winPath);
 // The program path of a host path below a mapped drive (Z: covers everything).
 std::optional<std::string> fromHost(const std::filesystem::path& hostPath);
 
+// The longest path and the longest single name the host's file system accepts (Windows: 260
+// and 255 characters; elsewhere the host's PATH_MAX and NAME_MAX).
+std::size_t maxPathLength();
+std::size_t maxNameLength();
+
 // Path text helpers on program paths.
 std::string withSlash(std::string_view dir);      // ensures one trailing backslash
 std::string parentDir(std::string_view winPath);  // "C:\ZOV\UPDATE\x.exe" -> "C:\ZOV\UPDATE\"

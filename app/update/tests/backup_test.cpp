@@ -164,7 +164,7 @@ TEST_F(Backup, EveryOldSchemeEntryIsRenamedFilesAndDirectoriesAlike) {
 }
 
 TEST_F(Backup, TheCopyHoldsEveryPlainFileAndTheIdentificationFile) {
-  testing_support::InstallationSpec layout;
+  testing_support::InstallationLayout layout;
   layout.dir = "C:\\ZOV\\";
   writeInstallation(layout);
   std::string allBytes;
