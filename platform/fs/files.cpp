@@ -352,7 +352,14 @@ bool replaceFile(std::string_view fromWinPath, std::string_view toWinPath) {
   auto from = fileTarget(fromWinPath);
   auto to = fileTarget(toWinPath);
   if (!from || !to || hostKind(from->host) != EntryKind::File || !replaceable(to->host)) return false;
-  // A new name keeps the case it is given; an existing one is replaced under its own.
+  // The file takes the name as given, as a new file on Windows does, also where the old one
+  // is spelt in other letter case; the new name stands before the old one goes.
+  const stdfs::path given = to->host.parent_path() / hostName(to->parsed.parts.back());
+  const EntryKind old = hostKind(to->host);
+  if (old != EntryKind::None && given != to->host && hostKind(given) == EntryKind::None) {
+    if (!hostRename(from->host, given)) return false;
+    return hostUnlink(to->host, old);
+  }
   return hostReplace(from->host, to->host);
 }
 

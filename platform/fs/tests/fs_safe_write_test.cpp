@@ -119,8 +119,8 @@ TEST_F(FsSafeWrite, ReplacingNeedsAFileNobodyHoldsAndNoDirectory) {
     EXPECT_EQ(readHostFile(c() / "ZOV" / "readme.txt"), "old");
   }
   EXPECT_TRUE(fs::replaceFile("C:\\ZOV\\~ZOV~README.TXT", "C:\\ZOV\\README.TXT"));
-  EXPECT_EQ(namesIn(c() / "ZOV"), (std::set<std::string>{"daten", "readme.txt"})) << "the old name stays";
-  EXPECT_EQ(readHostFile(c() / "ZOV" / "readme.txt"), "new");
+  EXPECT_EQ(namesIn(c() / "ZOV"), (std::set<std::string>{"daten", "README.TXT"})) << "the name as given";
+  EXPECT_EQ(readHostFile(c() / "ZOV" / "README.TXT"), "new");
 
   EXPECT_EQ(fs::tempNameFor("C:\\ZOV\\readme.txt"), "C:\\ZOV\\~zov~readme.txt");
   EXPECT_TRUE(fs::isTempName("~ZOV~readme.txt"));
