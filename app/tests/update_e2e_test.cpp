@@ -40,10 +40,11 @@ TEST_F(UpdateRun, FromTheUpdateServer) {
   stdfs::path staging = install("ums_43G");
   std::string log = readHostFile(staging / "down_ok.txt");
   EXPECT_TRUE(core::startsWith(log, "Datum:        "));
-  EXPECT_TRUE(core::endsWith(log, "Heruntergeladene Dateien:" + kCrlf + "        C:\\ZOV\\ums_43G\\zov.exe" +
-                                      kCrlf + "        C:\\ZOV\\ums_43G\\zovres.dll" + kCrlf +
-                                      "        C:\\ZOV\\ums_43G\\readme.txt" + kCrlf +
-                                      "        C:\\ZOV\\ums_43G\\neu.txt"))
+  EXPECT_TRUE(core::endsWith(
+      log, "Heruntergeladene Dateien:" + kCrlf + "        C:\\ZOV\\ums_43G\\zov.exe\t" +
+               std::to_string(programBytes.size()) + kCrlf + "        C:\\ZOV\\ums_43G\\zovres.dll\t7" +
+               kCrlf + "        C:\\ZOV\\ums_43G\\readme.txt\t12" + kCrlf +
+               "        C:\\ZOV\\ums_43G\\neu.txt\t9"))
       << log;
   EXPECT_FALSE(stdfs::exists(staging / "alt.txt")) << "4.3A is already installed";
 
