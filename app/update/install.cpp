@@ -21,6 +21,7 @@ const std::string kBackupLabel = "Sicherung: ";
 
 std::mutex recoveryMutex;
 RecoveryPoint recovery;
+ReplaceObserver replaceObserver;
 
 }  // namespace
 
@@ -45,6 +46,22 @@ void failUpdate(const std::string& message, bool programFiles) {
         ycr + ycr + "Die letzte vollständige Datensicherung liegt im Verzeichnis"_w + ycr + point.backupDir;
   XERR(text, inconsistent);
 }
+
+void setReplaceObserver(ReplaceObserver observer) {
+  std::lock_guard lock(recoveryMutex);
+  replaceObserver = std::move(observer);
+}
+
+namespace {
+void aboutToReplace(const std::string& targetPath) {
+  ReplaceObserver observer;
+  {
+    std::lock_guard lock(recoveryMutex);
+    observer = replaceObserver;
+  }
+  if (observer) observer(targetPath);
+}
+}  // namespace
 
 int UPD_TYP(const std::string& targetName) {
   std::string name = core::upper(core::rtrim(targetName));
@@ -79,8 +96,11 @@ void UPD_COPY(const std::string& sourceName, const std::string& targetName, cons
   // The new file is made whole beside the old one and then takes its place in one step.
   const std::string temp = fs::tempNameFor(to);
   fs::deleteFile(temp);  // left by an interrupted run
-  const bool copied = fs::copyToNewFile(from, temp, fs::Sync::Yes) &&
-                      fs::fileSize(temp) == fs::fileSize(from) && fs::replaceFile(temp, to);
+  bool copied = fs::copyToNewFile(from, temp, fs::Sync::Yes) && fs::fileSize(temp) == fs::fileSize(from);
+  if (copied) {
+    aboutToReplace(to);
+    copied = fs::replaceFile(temp, to);
+  }
   if (!copied) {
     fs::deleteFile(temp);
     if (kind == kHelpFile) return;  // the old help file stays

@@ -8,6 +8,7 @@
 // removed after the last: a run that finds it knows the installation is part old, part new.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,11 @@ int UPD_TYP(const std::string& targetName);
 // ends the run through XERR (with the recovery advice for program files).
 void UPD_COPY(const std::string& sourceName, const std::string& targetName, const std::string& sourceDir,
               const std::string& targetDir, int kind = kOrdinaryFile, const std::string& version = "");
+
+// Called with the target path of each file of the installation just before the new file
+// takes its place (an observer of the installation's progress; a test stops a run there).
+using ReplaceObserver = std::function<void(const std::string& targetPath)>;
+void setReplaceObserver(ReplaceObserver observer);
 
 // Empties the staging directory and copies the selected rows from the manifest directory.
 void stageFromLocalDir(const Rows& selected, const std::string& manifestDir, const std::string& stagingDir);
