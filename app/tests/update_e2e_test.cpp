@@ -96,6 +96,73 @@ TEST_F(UpdateRun, FromALocalManifestDirectory) {
   EXPECT_TRUE(restartRecord().has_value());
 }
 
+// Manifests as servers and editors elsewhere write them: rows ending in LF or CR alone, a
+// UTF-8 byte-order mark, from the server and from a local directory.
+TEST_F(UpdateRun, ManifestsWithOtherRowEndsAndAByteOrderMarkAreRead) {
+  struct Case {
+    const char* what;
+    bool local;
+    std::string bom, rowEnd;
+  };
+  const Case cases[] = {
+      {"server, LF", false, "", "\n"},
+      {"server, CR", false, "", "\r"},
+      {"server, BOM", false, "\xEF\xBB\xBF", "\r\n"},
+      {"local, BOM and LF", true, "\xEF\xBB\xBF", "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gt::resetProgram();
+    freshInstallation();
+    stdfs::remove(install("UPDATE") / "dir_upd.txt");
+    c.local ? publishLocally(Offer{}) : publish(Offer{});
+    const stdfs::path manifest = c.local ? install("UPDATE") / "dir_upd.txt" : serverDir() / "dir_upd.txt";
+    writeHostFile(manifest, c.bom + core::replaceAll(Offer{}.manifest(), kCrlf, c.rowEnd));
+    const gt::Outcome outcome = runUpdate();
+    ASSERT_EQ(outcome.how, gt::Outcome::How::Returned) << outcome.describe();
+    EXPECT_EQ(readHostFile(install("zovres.dll")), "new dll");
+    EXPECT_EQ(readHostFile(install("neu.txt")), "brand new");
+    EXPECT_EQ(readHostFile(install("zov.exe")), programBytes);
+  }
+}
+
+// After a run failed while installing, the server's 4.3G gained a file and a corrected readme.
+// The next run fetches everything again (the old staging directory no longer matches), makes
+// no backup of the half-installed files and completes.
+TEST_F(UpdateRun, AStagingDirectoryThatNoLongerMatchesTheOfferIsFetchedAgain) {
+  publish(Offer{});
+  {
+    testing_support::ChildProcess holder(testing_support::holdLockExe(),
+                                         {install("zovres.dll").string(), "write"});
+    ASSERT_EQ(holder.firstLine(), "locked");
+    gt::MainRun run([] {
+      app::APPSYS();
+      app::MAIN();
+    });
+    auto box = gt::waitForBox();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_NE(box->text.find("C:\\ZOV\\zovres.dll"), std::string::npos) << box->text;
+    gt::pressBoxButton("OK");
+    EXPECT_EQ(run.wait().how, gt::Outcome::How::Ended);
+  }
+  ASSERT_EQ(readHostFile(install("readme.txt")), "new readme\r\n");
+  ASSERT_EQ(readHostFile(install("zovres.dll")), "old dll");
+
+  Offer grown;
+  grown.extraRows = {"extra.txt\t4.3G"};
+  publish(grown);
+  writeHostFile(serverDir() / "extra.txt", "one more");
+  writeHostFile(serverDir() / "readme.txt", "corrected readme\r\n");
+  gt::resetProgram();
+  const gt::Outcome outcome = runUpdate();
+  ASSERT_EQ(outcome.how, gt::Outcome::How::Returned) << outcome.describe();
+  EXPECT_EQ(readHostFile(install("extra.txt")), "one more");
+  EXPECT_EQ(readHostFile(install("readme.txt")), "corrected readme\r\n");
+  EXPECT_EQ(readHostFile(install("zovres.dll")), "new dll");
+  EXPECT_FALSE(stdfs::exists(install("ZOV_SICH_U43F_" + today() + "(02)"))) << "no backup of a mixture";
+  EXPECT_EQ(readHostFile(install("ZOV_SICH_U43F_" + today()) / "readme.txt"), "old readme\r\n");
+}
+
 // --- runs that end early --------------------------------------------------------------------
 
 struct Ending {
@@ -183,6 +250,11 @@ const Ending kEndings[] = {
        r.server.setStall("/zov/program/readme.txt", "new", 100000, std::chrono::seconds(10));
      },
      "Abbruch", "Die Datei readme.txt konnte nicht heruntergeladen werden"},
+    {"OverlongManifestName",
+     [](UpdateRun& r) {
+       setServerFile(r, "dir_upd.txt", "zov.exe\t4.3G\r\n" + std::string(1 << 20, 'x') + ".dll\t4.3G\r\n");
+     },
+     "Abbruch", "Die Datei dir_upd.txt enthält einen ungültigen Dateinamen:"_w},
     {"UnsafeManifestName",
      [](UpdateRun& r) { setServerFile(r, "dir_upd.txt", "zov.exe\t4.3G\r\n..\\..\\evil.dll\t4.3G\r\n"); },
      "Abbruch", "Die Datei dir_upd.txt enthält einen ungültigen Dateinamen:"_w},
