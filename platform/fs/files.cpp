@@ -2,6 +2,7 @@
 // new file (opened without following links, never an existing one) beside the target, are
 // checked, and take the target's place by a rename, which replaces a link itself. Syncing to
 // the disk, the lock that keeps a second program out, and the copy into a fresh directory.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
