@@ -116,23 +116,21 @@ void benchBackup(const testing_support::TempDrives& drives, int files, std::size
   g.declare("nAnz1", 0);
   g.declare("nStepR", 0);
 
-  std::string made;
-  const double ours = fastest(
-      3,
-      [&] {
-        if (!made.empty()) platform::fs::removeTree(made);
-        settle();
-      },
-      [&] { made = app::makeBackup("C:\\ZOV\\", "4.3F", "Hotel Alpenhof"); });
-  platform::fs::removeTree(made);
+  // Turn about, the fastest of each counts: the machine's other load falls on both alike.
+  // Each copy goes before the next run (the backup lies inside the folder cp -r copies).
   const stdfs::path copy = drives.root() / "cp-copy";
-  const double cp = fastest(
-      3,
-      [&] {
-        stdfs::remove_all(copy);
-        settle();
-      },
-      [&] { shell("cp -r " + shellQuoted(zov) + " " + shellQuoted(copy)); });
+  double ours = 1e300, cp = 1e300;
+  for (int round = 0; round < 7; ++round) {
+    std::string made;
+    ours = std::min(ours, fastest(
+                              1, [] { settle(); },
+                              [&] { made = app::makeBackup("C:\\ZOV\\", "4.3F", "Hotel Alpenhof"); }));
+    platform::fs::removeTree(made);
+    cp = std::min(
+        cp, fastest(
+                1, [] { settle(); }, [&] { shell("cp -r " + shellQuoted(zov) + " " + shellQuoted(copy)); }));
+    stdfs::remove_all(copy);
+  }
   stdfs::remove_all(copy);
   stdfs::remove_all(zov);
 

@@ -140,7 +140,7 @@ std::string makeBackup(const std::string& installDir, const std::string& version
       "Die Datei >> "_w + backupDir + "\\" + kBackupIdFile + " <<" + ycr + "kann nicht geschrieben werden.";
   if (!fs::writeFile(idPath, id, fs::Sync::Yes) || fs::fileSize(idPath) != id.size()) fail(cannotWriteId);
   // Complete: every copy held all its bytes, the identification file is on the disk.
-  if (!fs::syncDir(building) || !fs::rename(building, backupDir)) fail(cannotMake);
+  if (!fs::syncDir(building) || !fs::renameNewDir(building, backupDir)) fail(cannotMake);
   fs::syncDir(installDir);
   rememberBackupMade(backupDir);
   return backupDir;

@@ -203,10 +203,9 @@ bool copyContent(int in, const struct stat& src, int out, bool exe) {
     }
     copied += static_cast<std::uintmax_t>(n);
   }
-  struct stat after, dst;
-  if (ok && (::fstat(in, &after) != 0 || ::fstat(out, &dst) != 0 ||
-             copied != static_cast<std::uintmax_t>(after.st_size) || dst.st_size != after.st_size))
-    ok = false;
+  // Every byte the source had when it was opened, no more, no less: a file that reports
+  // another size than it holds (or changes meanwhile) is no whole copy.
+  if (ok && copied != static_cast<std::uintmax_t>(src.st_size)) ok = false;
   if (ok) {
     // As the Windows copy does: the copy keeps the source's permissions and last-change time.
     mode_t mode = src.st_mode & 07777;
@@ -362,6 +361,14 @@ bool replaceFile(std::string_view fromWinPath, std::string_view toWinPath) {
     return hostUnlink(to->host, old);
   }
   return hostReplace(from->host, to->host);
+}
+
+bool renameNewDir(std::string_view fromWinPath, std::string_view toWinPath) {
+  auto from = fileTarget(fromWinPath);
+  auto to = fileTarget(toWinPath);
+  if (!from || !to || hostKind(from->host) != EntryKind::Directory || hostKind(to->host) != EntryKind::None)
+    return false;
+  return hostRename(from->host, to->host);
 }
 
 std::string tempNameFor(std::string_view winPath) {

@@ -87,6 +87,9 @@ bool copyToNewFile(std::string_view fromWinPath, std::string_view toWinPath, Syn
 // directory): readers see the old file or the new one. A link at toWinPath is replaced itself.
 // False when the target is in use or a directory.
 bool replaceFile(std::string_view fromWinPath, std::string_view toWinPath);
+// Gives a directory that this run has just made and filled its name (which must be free); its
+// files are this run's own, so none is looked at for being in use.
+bool renameNewDir(std::string_view fromWinPath, std::string_view toWinPath);
 // The name beside a file under which its replacement is built ("C:\ZOV\~zov~readme.txt"), and
 // whether a name is one of those (a leftover when no run is under way).
 std::string tempNameFor(std::string_view winPath);
