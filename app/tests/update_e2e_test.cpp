@@ -96,6 +96,20 @@ TEST_F(UpdateRun, FromALocalManifestDirectory) {
   EXPECT_TRUE(restartRecord().has_value());
 }
 
+// What a killed run left beside the installation's files goes with the next run: an
+// unfinished backup and a replacement that never took its file's place.
+TEST_F(UpdateRun, LeftoversOfAKilledRunAreRemovedAndNotBackedUp) {
+  publish(Offer{});
+  writeHostFile(install("ZOV_SICH_TEMP_U43F_" + today()) / "gast.dbf", "part of the guests");
+  writeHostFile(install("~zov~readme.txt"), "half a readme");
+  const gt::Outcome outcome = runUpdate();
+  ASSERT_EQ(outcome.how, gt::Outcome::How::Returned) << outcome.describe();
+  EXPECT_FALSE(stdfs::exists(install("ZOV_SICH_TEMP_U43F_" + today())));
+  EXPECT_FALSE(stdfs::exists(install("~zov~readme.txt")));
+  EXPECT_FALSE(stdfs::exists(install("ZOV_SICH_U43F_" + today()) / "~zov~readme.txt"));
+  EXPECT_EQ(readHostFile(install("readme.txt")), "new readme\r\n");
+}
+
 // Manifests as servers and editors elsewhere write them: rows ending in LF or CR alone, a
 // UTF-8 byte-order mark, from the server and from a local directory.
 TEST_F(UpdateRun, ManifestsWithOtherRowEndsAndAByteOrderMarkAreRead) {

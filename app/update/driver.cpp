@@ -133,7 +133,7 @@ void testVersions(const std::string& installed, const std::string& offered) {
 // temporary names. No other updater is at work (the lock is held), so none is in use.
 void removeLeftovers(const std::string& installDir) {
   removeUnfinishedBackups(installDir);
-  for (const auto& e : fs::listDir(installDir + "*.*", false))
+  for (const auto& e : fs::listDir(installDir + fs::fileName(fs::tempNameFor(installDir + "*")), false))
     if (fs::isTempName(e.name)) fs::deleteFile(installDir + e.name);
 }
 
