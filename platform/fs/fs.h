@@ -8,6 +8,10 @@
 //
 // Files that another program holds a lock on are "in use", as on Windows: they cannot be
 // deleted, renamed or replaced.
+//
+// Nothing is written through a link and nothing is half written: files are made new (never
+// opened through a link or over an existing file) and take a name by a rename, which replaces
+// a link itself; removals remove a link itself, never what it points to.
 #pragma once
 
 #include <cstdint>
