@@ -227,7 +227,7 @@ void MAIN(const std::string& callModeArg, const std::string& zovParamsArg) {
   const std::string installDir = core::memberOf(chosen, "Dir").text();
   const std::string houseName = core::memberOf(chosen, "Name").text();
   const std::string installed = core::memberOf(chosen, "Vers").text();
-  const auto runLock = lockInstallation(installDir);
+  auto runLock = lockInstallation(installDir);
 
   platform::thread::start("Upd_Progress", [] {
     platform::thread::cargo() = ui::classes::ZTHREAD().create();
@@ -293,6 +293,9 @@ void MAIN(const std::string& callModeArg, const std::string& zovParamsArg) {
   writeStep("Schritt 4 von 3: ZOV erneut aufrufen");
 
   fs::setCurrentDir(installDir);
+  // The update's files are in place. The lock goes before ZOV.EXE is started: a program
+  // starting from this one must not carry it, not even for the moment before it runs.
+  runLock.reset();
   // The update is complete either way; a program that cannot be started is told, not hidden.
   if (!platform::proc::startProgram(installDir + "ZOV.EXE", zovParams, installDir))
     platform::gui::messageBox("Der Update ist abgeschlossen, aber ZOV.EXE konnte nicht gestartet werden."_w +
