@@ -140,6 +140,26 @@ TEST_F(InterruptedRun, AKilledInstallationIsFinishedByTheNextRunWithoutANewBacku
   EXPECT_TRUE(restartRecord().has_value());
 }
 
+// Killed half way through its backup: no folder has a backup's name; the next run removes the
+// unfinished one, makes a whole backup of the old version and completes.
+TEST_F(InterruptedRun, AKilledBackupLeavesNoFolderWithABackupsName) {
+  publish(Offer{});
+  auto first = startUpdater({"stop-after-backup-of", "readme.txt"});
+  ASSERT_EQ(first->firstLine(), "backed up readme.txt");
+  first->kill();
+  const std::string unfinished = "ZOV_SICH_TEMP_U43F_" + today();
+  ASSERT_EQ(backupFolders(), std::set<std::string>{unfinished});
+  EXPECT_TRUE(stdfs::exists(install(unfinished) / "readme.txt"));
+  EXPECT_FALSE(stdfs::exists(install(unfinished) / "zovres.dll")) << "killed half way";
+
+  const Rerun r = rerun();
+  ASSERT_EQ(r.outcome.how, gt::Outcome::How::Returned) << r.outcome.describe();
+  EXPECT_EQ(backupFolders(), std::set<std::string>{"ZOV_SICH_U43F_" + today()}) << "the day's first backup";
+  EXPECT_EQ(versionOf(install("ZOV_SICH_U43F_" + today())), "old");
+  EXPECT_EQ(versionOf(install()), "new");
+  expectNeverMixed(r);
+}
+
 // The same, but the next run fails too (a file in use): its message names the backup of the
 // old version, with the advice to restore it, even for an ordinary file.
 TEST_F(InterruptedRun, AfterAKilledInstallationAFailureNamesTheCompleteBackup) {

@@ -52,7 +52,23 @@ std::string lastBackupMade() {
   return madeByThisRun;
 }
 
+BackupObserver backupObserver;
+
+void backedUp(const std::string& fileName) {
+  BackupObserver observer;
+  {
+    std::lock_guard lock(madeMutex);
+    observer = backupObserver;
+  }
+  if (observer) observer(fileName);
+}
+
 }  // namespace
+
+void setBackupObserver(BackupObserver observer) {
+  std::lock_guard lock(madeMutex);
+  backupObserver = std::move(observer);
+}
 
 void renameOldBackups(const std::string& installDir) {
   for (const auto& entry : fs::listDir(installDir + "BAK_*.*", true)) {
@@ -124,6 +140,7 @@ std::string makeBackup(const std::string& installDir, const std::string& version
     const auto& f = files[i];
     if (!copy.copy(f.name))
       fail("Die Datei >> "_w + installDir + f.name + " <<" + ycr + "kann nicht gesichert werden.");
+    backedUp(f.name);
     g.set("nAnz1", g.get("nAnz1").number() + 1);
     g.set("nSiz1", g.get("nSiz1").number() + static_cast<double>(f.size));
     if (i + 1 == files.size()) g.set("nSiz1", total);

@@ -2,6 +2,7 @@
 // surplus backups, and the renaming of backups made under the older naming scheme.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace app {
@@ -29,6 +30,11 @@ inline constexpr const char* kRunLockFile = "zovupd.lck";
 // Returns the backup directory.
 std::string makeBackup(const std::string& installDir, const std::string& version,
                        const std::string& houseName);
+
+// Called with the name of each file once its copy is in the unfinished backup (an observer of
+// the backup's progress; a test stops a run there).
+using BackupObserver = std::function<void(const std::string& fileName)>;
+void setBackupObserver(BackupObserver observer);
 
 // Removes what interrupted backups left under the temporary name.
 void removeUnfinishedBackups(const std::string& installDir);
