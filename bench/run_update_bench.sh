@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds the update benchmark optimised and runs it. Usage: bench/run_update_bench.sh [build dir]
+# Builds the update benchmark optimised and runs it.
+# Usage: bench/run_update_bench.sh [build dir] [--backup (only the backup figures)]
 # Every figure it prints is a ratio against a baseline measured in the same run (cp -r, curl,
 # the file size, the smaller text). Needs cp, curl and nginx (Debian nginx-light); uses about
 # 1.5 GB in the temporary folder.
@@ -12,6 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build-bench"}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZOV_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j2 --target update_bench
+shift $(($# > 0 ? 1 : 0))
 
 nginx=$(command -v nginx || echo /usr/sbin/nginx)
 work=$(mktemp -d "${TMPDIR:-/tmp}/zov-bench-nginx.XXXXXX")
@@ -63,4 +65,4 @@ if [ -z "$started" ]; then
 fi
 
 ZOV_BENCH_SERVER_URL="http://127.0.0.1:$port" ZOV_BENCH_SERVER_ROOT="$work/www" \
-  QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/bench/update_bench"
+  QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/bench/update_bench" "$@"

@@ -1,6 +1,7 @@
 // Benchmarks of the update steps. Each figure is printed as a ratio against a baseline measured
 // in the same run on the same machine:
-//   - the backup (makeBackup) of 500 files, 200 MB, against `cp -r` of the same folder;
+//   - the backup (makeBackup) of 500 files and of 5,000 files, 200 MB each time, against
+//     `cp -r` of the same folder ("update_bench --backup" prints only these);
 //   - the download (XNVDOWN) of 50 files of 2 MB from nginx in a process of its own (started by
 //     bench/run_update_bench.sh) against `curl` fetching the same URLs from it;
 //   - the peak memory above the start of fetching a 200 MB and a 400 MB program file in parts
@@ -103,13 +104,12 @@ void settle() {
 
 // --- backup ---------------------------------------------------------------------------------
 
-void benchBackup(const testing_support::TempDrives& drives) {
-  constexpr int kFiles = 500;
-  constexpr std::size_t kTotal = 200 * kMiB;
+// makeBackup of files files of totalBytes together against `cp -r` of the same folder.
+void benchBackup(const testing_support::TempDrives& drives, int files, std::size_t totalBytes) {
   const stdfs::path zov = drives.host('C') / "ZOV";
   std::size_t total = 0;
-  for (int i = 0; i < kFiles; ++i) {
-    std::size_t size = kTotal / kFiles + (i == 0 ? kTotal % kFiles : 0);
+  for (int i = 0; i < files; ++i) {
+    std::size_t size = totalBytes / files + (i == 0 ? totalBytes % files : 0);
     writeHost(zov / ("datei" + std::to_string(i) + ".dbf"), bytes(size, static_cast<unsigned>(i)));
     total += size;
   }
@@ -118,28 +118,33 @@ void benchBackup(const testing_support::TempDrives& drives) {
   g.declare("nAnz1", 0);
   g.declare("nStepR", 0);
 
-  std::string made;
-  const double ours = fastest(
-      3,
-      [&] {
-        if (!made.empty()) platform::fs::removeTree(made);
-        settle();
-      },
-      [&] { made = app::makeBackup("C:\\ZOV\\", "4.3F", "Hotel Alpenhof"); });
-  platform::fs::removeTree(made);
+  // Turn about, the fastest of each counts: the machine's other load falls on both alike.
+  // Each copy goes before the next run (the backup lies inside the folder cp -r copies).
   const stdfs::path copy = drives.root() / "cp-copy";
-  const double cp = fastest(
-      3,
-      [&] {
-        stdfs::remove_all(copy);
-        settle();
-      },
-      [&] { shell("cp -r " + shellQuoted(zov) + " " + shellQuoted(copy)); });
+  double ours = 1e300, cp = 1e300;
+  for (int round = 0; round < 7; ++round) {
+    std::string made;
+    ours = std::min(ours, fastest(
+                              1, [] { settle(); },
+                              [&] { made = app::makeBackup("C:\\ZOV\\", "4.3F", "Hotel Alpenhof"); }));
+    platform::fs::removeTree(made);
+    cp = std::min(
+        cp, fastest(
+                1, [] { settle(); }, [&] { shell("cp -r " + shellQuoted(zov) + " " + shellQuoted(copy)); }));
+    stdfs::remove_all(copy);
+  }
   stdfs::remove_all(copy);
   stdfs::remove_all(zov);
 
-  std::printf("backup    %d files, %.1f MB: makeBackup %.3f s, cp -r %.3f s   ratio %.2f\n", kFiles,
+  std::printf("backup    %d files, %.1f MB: makeBackup %.3f s, cp -r %.3f s   ratio %.2f\n", files,
               static_cast<double>(total) / kMiB, ours, cp, ours / cp);
+}
+
+// The backup at both sizes of installation the targets name (at most 1.10 and 1.20 of cp -r).
+void benchBackups(const testing_support::TempDrives& drives) {
+  benchBackup(drives, 500, 200 * kMiB);
+  std::fflush(stdout);
+  benchBackup(drives, 5000, 200 * kMiB);
 }
 
 // --- the benchmark's web server ------------------------------------------------------------------
@@ -370,7 +375,7 @@ int runAll(const char* self) {
   testing_support::TempDrives drives;
   std::printf("update_bench: every figure is a ratio against a baseline measured in this run\n");
   std::fflush(stdout);
-  benchBackup(drives);
+  benchBackups(drives);
   std::fflush(stdout);
   bool memoryOk = true;
   if (const auto server = webServer()) {
@@ -390,7 +395,17 @@ int runAll(const char* self) {
 
 }  // namespace
 
+// "update_bench --backup": only the backup figures.
+int runBackupOnly() {
+  platform::thread::cargo() = ui::classes::ZTHREAD().create();
+  testing_support::TempDrives drives;
+  benchBackups(drives);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--backup")
+    return platform::gui::runWithWindowSystem(argc, argv, [] { return runBackupOnly(); });
   if (argc >= 2 && (std::string(argv[1]) == "--to-disk" || std::string(argv[1]) == "--in-memory"))
     return fetchChild(argc, argv);
   const char* self = argv[0];

@@ -34,11 +34,12 @@ int main(int argc, char** argv) {
   }
   const stdfs::path root = stdfs::absolute(argv[1]);
   const std::string installDir = *platform::fs::fromHost(root / "ZOV") + "\\";
-  testing_support::InstallationSpec layout;
+  testing_support::InstallationLayout layout;
   layout.dir = installDir;
   layout.name1 = "Hotel Alpen";
   layout.name2 = "hof";
-  layout.files = {{"readme.txt", "ZOV 4.3F\r\n"}, {"zovres.dll", "resources 4.3F"}, {"alt.txt", "since 4.3A"}};
+  layout.files = {
+      {"readme.txt", "ZOV 4.3F\r\n"}, {"zovres.dll", "resources 4.3F"}, {"alt.txt", "since 4.3A"}};
   layout.withZovExe = false;
   testing_support::writeInstallation(layout);
   testing_support::writeHostFile(root / "ZOV" / "zov.exe", stub("4.3F"));

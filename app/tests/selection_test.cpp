@@ -107,7 +107,7 @@ TEST_F(Selection, NothingFoundThenASearchByHandThatMissesAndOneThatFinds) {
 }
 
 TEST_F(Selection, TwoInstallationsAreListedInSearchOrderAndTheSecondIsChosen) {
-  testing_support::InstallationSpec second;
+  testing_support::InstallationLayout second;
   second.dir = "D:\\Programme\\ZOV\\";
   second.name1 = "Pension Sonne";
   second.name2 = "";
@@ -258,7 +258,7 @@ TEST_F(Selection, WhileTheHintIsOpenTheDialogBehindItTakesNoClick) {
 
 TEST_F(Selection, TabLeavesTheListForTheButtons) {
   testing_support::writeInstallation([] {
-    testing_support::InstallationSpec second;
+    testing_support::InstallationLayout second;
     second.dir = "D:\\ZOV\\";
     return second;
   }());

@@ -41,10 +41,11 @@ TEST_F(UpdateRun, FromTheUpdateServer) {
   stdfs::path staging = install("ums_43G");
   std::string log = readHostFile(staging / "down_ok.txt");
   EXPECT_TRUE(core::startsWith(log, "Datum:        "));
-  EXPECT_TRUE(core::endsWith(log, "Heruntergeladene Dateien:" + kCrlf + "        C:\\ZOV\\ums_43G\\zov.exe" +
-                                      kCrlf + "        C:\\ZOV\\ums_43G\\zovres.dll" + kCrlf +
-                                      "        C:\\ZOV\\ums_43G\\readme.txt" + kCrlf +
-                                      "        C:\\ZOV\\ums_43G\\neu.txt"))
+  EXPECT_TRUE(core::endsWith(
+      log, "Heruntergeladene Dateien:" + kCrlf + "        C:\\ZOV\\ums_43G\\zov.exe\t" +
+               std::to_string(programBytes.size()) + kCrlf + "        C:\\ZOV\\ums_43G\\zovres.dll\t7" +
+               kCrlf + "        C:\\ZOV\\ums_43G\\readme.txt\t12" + kCrlf +
+               "        C:\\ZOV\\ums_43G\\neu.txt\t9"))
       << log;
   EXPECT_FALSE(stdfs::exists(staging / "alt.txt")) << "4.3A is already installed";
 
@@ -94,6 +95,87 @@ TEST_F(UpdateRun, FromALocalManifestDirectory) {
   EXPECT_EQ(readHostFile(install("neu.txt")), "brand new");
   EXPECT_EQ(readHostFile(install("zov.exe")), programBytes);
   EXPECT_TRUE(restartRecord().has_value());
+}
+
+// What a killed run left beside the installation's files goes with the next run: an
+// unfinished backup and a replacement that never took its file's place.
+TEST_F(UpdateRun, LeftoversOfAKilledRunAreRemovedAndNotBackedUp) {
+  publish(Offer{});
+  writeHostFile(install("ZOV_SICH_TEMP_U43F_" + today()) / "gast.dbf", "part of the guests");
+  writeHostFile(install("~zov~readme.txt"), "half a readme");
+  const gt::Outcome outcome = runUpdate();
+  ASSERT_EQ(outcome.how, gt::Outcome::How::Returned) << outcome.describe();
+  EXPECT_FALSE(stdfs::exists(install("ZOV_SICH_TEMP_U43F_" + today())));
+  EXPECT_FALSE(stdfs::exists(install("~zov~readme.txt")));
+  EXPECT_FALSE(stdfs::exists(install("ZOV_SICH_U43F_" + today()) / "~zov~readme.txt"));
+  EXPECT_EQ(readHostFile(install("readme.txt")), "new readme\r\n");
+}
+
+// Manifests as servers and editors elsewhere write them: rows ending in LF or CR alone, a
+// UTF-8 byte-order mark, from the server and from a local directory.
+TEST_F(UpdateRun, ManifestsWithOtherRowEndsAndAByteOrderMarkAreRead) {
+  struct Case {
+    const char* what;
+    bool local;
+    std::string bom, rowEnd;
+  };
+  const Case cases[] = {
+      {"server, LF", false, "", "\n"},
+      {"server, CR", false, "", "\r"},
+      {"server, BOM", false, "\xEF\xBB\xBF", "\r\n"},
+      {"local, BOM and LF", true, "\xEF\xBB\xBF", "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gt::resetProgram();
+    freshInstallation();
+    stdfs::remove(install("UPDATE") / "dir_upd.txt");
+    c.local ? publishLocally(Offer{}) : publish(Offer{});
+    const stdfs::path manifest = c.local ? install("UPDATE") / "dir_upd.txt" : serverDir() / "dir_upd.txt";
+    writeHostFile(manifest, c.bom + core::replaceAll(Offer{}.manifest(), kCrlf, c.rowEnd));
+    const gt::Outcome outcome = runUpdate();
+    ASSERT_EQ(outcome.how, gt::Outcome::How::Returned) << outcome.describe();
+    EXPECT_EQ(readHostFile(install("zovres.dll")), "new dll");
+    EXPECT_EQ(readHostFile(install("neu.txt")), "brand new");
+    EXPECT_EQ(readHostFile(install("zov.exe")), programBytes);
+  }
+}
+
+// After a run failed while installing, the server's 4.3G gained a file and a corrected readme.
+// The next run fetches everything again (the old staging directory no longer matches), makes
+// no backup of the half-installed files and completes.
+TEST_F(UpdateRun, AStagingDirectoryThatNoLongerMatchesTheOfferIsFetchedAgain) {
+  publish(Offer{});
+  {
+    testing_support::ChildProcess holder(testing_support::holdLockExe(),
+                                         {install("zovres.dll").string(), "write"});
+    ASSERT_EQ(holder.firstLine(), "locked");
+    gt::MainRun run([] {
+      app::APPSYS();
+      app::MAIN();
+    });
+    auto box = gt::waitForBox();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_NE(box->text.find("C:\\ZOV\\zovres.dll"), std::string::npos) << box->text;
+    gt::pressBoxButton("OK");
+    EXPECT_EQ(run.wait().how, gt::Outcome::How::Ended);
+  }
+  ASSERT_EQ(readHostFile(install("readme.txt")), "new readme\r\n");
+  ASSERT_EQ(readHostFile(install("zovres.dll")), "old dll");
+
+  Offer grown;
+  grown.extraRows = {"extra.txt\t4.3G"};
+  publish(grown);
+  writeHostFile(serverDir() / "extra.txt", "one more");
+  writeHostFile(serverDir() / "readme.txt", "corrected readme\r\n");
+  gt::resetProgram();
+  const gt::Outcome outcome = runUpdate();
+  ASSERT_EQ(outcome.how, gt::Outcome::How::Returned) << outcome.describe();
+  EXPECT_EQ(readHostFile(install("extra.txt")), "one more");
+  EXPECT_EQ(readHostFile(install("readme.txt")), "corrected readme\r\n");
+  EXPECT_EQ(readHostFile(install("zovres.dll")), "new dll");
+  EXPECT_FALSE(stdfs::exists(install("ZOV_SICH_U43F_" + today() + "(02)"))) << "no backup of a mixture";
+  EXPECT_EQ(readHostFile(install("ZOV_SICH_U43F_" + today()) / "readme.txt"), "old readme\r\n");
 }
 
 // --- runs that end early --------------------------------------------------------------------
@@ -183,6 +265,11 @@ const Ending kEndings[] = {
        r.server.setStall("/zov/program/readme.txt", "new", 100000, std::chrono::seconds(10));
      },
      "Abbruch", "Die Datei readme.txt konnte nicht heruntergeladen werden"},
+    {"OverlongManifestName",
+     [](UpdateRun& r) {
+       setServerFile(r, "dir_upd.txt", "zov.exe\t4.3G\r\n" + std::string(1 << 20, 'x') + ".dll\t4.3G\r\n");
+     },
+     "Abbruch", "Die Datei dir_upd.txt enthält einen ungültigen Dateinamen:"_w},
     {"UnsafeManifestName",
      [](UpdateRun& r) { setServerFile(r, "dir_upd.txt", "zov.exe\t4.3G\r\n..\\..\\evil.dll\t4.3G\r\n"); },
      "Abbruch", "Die Datei dir_upd.txt enthält einen ungültigen Dateinamen:"_w},
@@ -204,13 +291,16 @@ namespace {
 // Presses the button of each box that comes, in order, and returns the boxes seen.
 std::vector<gt::BoxView> answerBoxes(const std::vector<std::string>& answers) {
   std::vector<gt::BoxView> seen;
+  // The count is process-wide: earlier tests' boxes are in it too.
+  const int shownBefore = gt::boxesShown();
   for (const auto& answer : answers) {
     auto box = gt::waitForBox();
     if (!box) break;
     seen.push_back(*box);
     gt::pressBoxButton(answer);
-    gt::waitUntil(
-        [&] { return !gt::openBox().has_value() || gt::boxesShown() > static_cast<int>(seen.size()); });
+    gt::waitUntil([&] {
+      return !gt::openBox().has_value() || gt::boxesShown() - shownBefore > static_cast<int>(seen.size());
+    });
   }
   return seen;
 }
@@ -249,9 +339,10 @@ TEST_F(UpdateRun, OnlyTheBackgroundUserActiveLetsTheUpdateGoOn) {
       testing_support::holdLockExe(),
       testing_support::recordLockArgs(install("user.dbf").string(), 2));  // ZOV_HG
   ASSERT_EQ(jobs.firstLine(), "locked");
+  const int shownBefore = gt::boxesShown();
   gt::Outcome outcome = runUpdate();
   EXPECT_EQ(outcome.how, gt::Outcome::How::Returned) << outcome.describe();
-  EXPECT_EQ(gt::boxesShown(), 0);
+  EXPECT_EQ(gt::boxesShown() - shownBefore, 0) << "no box at all";
 }
 
 TEST_F(UpdateRun, AFileInUseEndsTheRunWithTheRightAdvice) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/update/driver.h"
@@ -62,12 +63,23 @@ class UpdateRun : public ::testing::Test {
     app::wireProgram();
     programBytes = readHostFile(ZOV_RECORD_ARGS_EXE);
     platform::fs::setProgramPath("C:\\ZOV\\UPDATE\\zovupd.exe");
-    testing_support::InstallationSpec layout;
+    freshInstallation();
+    server.serveFiles(serverDir(), "/zov/program/");
+  }
+
+  // The installation of 4.3F as it was before any update (whatever stood there goes).
+  void freshInstallation() {
+    // A ZOV.EXE started by an earlier run may still be writing its record there.
+    std::error_code ec;
+    for (int attempt = 0; attempt < 100 && stdfs::exists(install()); ++attempt) {
+      stdfs::remove_all(install(), ec);
+      if (ec) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    testing_support::InstallationLayout layout;
     layout.dir = "C:\\ZOV\\";
     layout.zovExeHostSource = ZOV_RECORD_ARGS_EXE;
     testing_support::writeInstallation(layout);
     platform::fs::makeDir("C:\\ZOV\\UPDATE");
-    server.serveFiles(serverDir(), "/zov/program/");
   }
   void TearDown() override {
     gt::resetProgram();

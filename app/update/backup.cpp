@@ -52,7 +52,23 @@ std::string lastBackupMade() {
   return madeByThisRun;
 }
 
+BackupObserver backupObserver;
+
+void backedUp(const std::string& fileName) {
+  BackupObserver observer;
+  {
+    std::lock_guard lock(madeMutex);
+    observer = backupObserver;
+  }
+  if (observer) observer(fileName);
+}
+
 }  // namespace
+
+void setBackupObserver(BackupObserver observer) {
+  std::lock_guard lock(madeMutex);
+  backupObserver = std::move(observer);
+}
 
 void renameOldBackups(const std::string& installDir) {
   for (const auto& entry : fs::listDir(installDir + "BAK_*.*", true)) {
@@ -79,25 +95,57 @@ std::string nextBackupDir(const std::string& installDir, const std::string& vers
   return dir;
 }
 
+bool isCompleteBackup(const std::string& dir) {
+  return fs::entryKind(dir) == fs::EntryKind::Directory &&
+         fs::entryKind(fs::withSlash(dir) + kBackupIdFile) == fs::EntryKind::File;
+}
+
+void removeUnfinishedBackups(const std::string& installDir) {
+  for (const auto& e : fs::listDir(installDir + kUnfinishedBackupPrefix + "*", true))
+    if (e.isDir) fs::removeTree(installDir + e.name);
+}
+
 std::string makeBackup(const std::string& installDir, const std::string& version,
                        const std::string& houseName) {
   auto& g = core::globals();
   const std::string ycr = "\r\n";
-  std::string backupDir = core::rtrim(nextBackupDir(installDir, withoutDots(version)));
-  if (!fs::makeDir(backupDir))
-    XERR("Das Sicherungsverzeichnis >> "_w + backupDir + " <<" + ycr + "kann nicht angelegt werden.");
-  rememberBackupMade(backupDir);
+  const std::string backupDir = core::rtrim(nextBackupDir(installDir, withoutDots(version)));
+  const std::string cannotMake =
+      "Das Sicherungsverzeichnis >> "_w + backupDir + " <<" + ycr + "kann nicht angelegt werden.";
+  // The backup is built under a name no backup has and gets its real name only when it is
+  // complete: a backup interrupted by a full disk or a kill never passes for a whole one.
+  removeUnfinishedBackups(installDir);
+  const std::string building = installDir + kUnfinishedBackupPrefix +
+                               backupDir.substr(installDir.size() + std::string("ZOV_SICH_").size());
+  if (!fs::makeDir(building)) XERR(cannotMake);
+  auto fail = [&](const std::string& message) {
+    fs::removeTree(building);
+    XERR(message);
+  };
 
   double total = 0;
-  auto files = fs::listDir(installDir + "*.*", false);
-  for (const auto& f : files) total += static_cast<double>(f.size);
+  std::vector<fs::DirEntry> files;
+  for (auto& f : fs::listDir(installDir + "*.*", false)) {
+    // The updater's own lock and the replacements it is building are no part of ZOV.
+    if (core::upper(f.name) == core::upper(kRunLockFile) || fs::isTempName(f.name)) continue;
+    total += static_cast<double>(f.size);
+    files.push_back(std::move(f));
+  }
   g.set("nReqSp", total);
 
+  // The new folder is empty: each file goes in by its own name, no search of the folder.
+  fs::CopyIntoNewDir copy(installDir, building);
+  if (!copy.ready()) fail(cannotMake);
   for (std::size_t i = 0; i < files.size(); ++i) {
     const auto& f = files[i];
-    std::string target = backupDir + "\\" + f.name;
-    if (!fs::copyFile(installDir + f.name, target))
-      XERR("Die Datei >> "_w + installDir + f.name + " <<" + ycr + "kann nicht gesichert werden.");
+    // A large file moves the bar while it is copied, not only when it is done.
+    const double before = g.get("nSiz1").number();
+    const auto copying = [&](std::uintmax_t copied) {
+      if (total > 0) g.set("nStepR", (before + static_cast<double>(copied)) / total);
+    };
+    if (!copy.copy(f.name, copying))
+      fail("Die Datei >> "_w + installDir + f.name + " <<" + ycr + "kann nicht gesichert werden.");
+    backedUp(f.name);
     g.set("nAnz1", g.get("nAnz1").number() + 1);
     g.set("nSiz1", g.get("nSiz1").number() + static_cast<double>(f.size));
     if (i + 1 == files.size()) g.set("nSiz1", total);
@@ -106,11 +154,17 @@ std::string makeBackup(const std::string& installDir, const std::string& version
   }
   if (files.empty()) g.set("nStepR", 1.0);
 
-  std::string id = "Date: " + platform::clock::today().toText() + ycr +
-                   "Zeit: " + platform::clock::timeOfDay() + ycr + "Name: " + houseName + ycr +
-                   "Vers: " + version + ycr;
-  if (!fs::writeFile(backupDir + "\\ZOV_BAK_ID.txt", id))
-    XERR("Die Datei >> "_w + backupDir + "\\ZOV_BAK_ID.txt <<" + ycr + "kann nicht geschrieben werden.");
+  const std::string id = "Date: " + platform::clock::today().toText() + ycr +
+                         "Zeit: " + platform::clock::timeOfDay() + ycr + "Name: " + houseName + ycr +
+                         "Vers: " + version + ycr;
+  const std::string idPath = building + "\\" + kBackupIdFile;
+  const std::string cannotWriteId =
+      "Die Datei >> "_w + backupDir + "\\" + kBackupIdFile + " <<" + ycr + "kann nicht geschrieben werden.";
+  if (!fs::writeFile(idPath, id, fs::Sync::Yes) || fs::fileSize(idPath) != id.size()) fail(cannotWriteId);
+  // Complete: every copy held all its bytes, the identification file is on the disk.
+  if (!fs::syncDir(building) || !fs::renameNewDir(building, backupDir)) fail(cannotMake);
+  fs::syncDir(installDir);
+  rememberBackupMade(backupDir);
   return backupDir;
 }
 
@@ -121,21 +175,38 @@ void rotateBackups(const std::string& installDir) {
   };
   std::vector<Backup> backups;
   // Names count without regard to letter case, as on Windows: ZOV_SICH_U43e… is a backup of
-  // 4.3E and must not sort above (and so remove) every backup of 4.3F.
-  for (auto& e : fs::listDir(installDir + "ZOV_SICH_U*.*", true)) backups.push_back({core::upper(e.name), e});
+  // 4.3E and must not sort above (and so remove) every backup of 4.3F. A folder without its
+  // identification file is no backup that counts (an interrupted one): it neither takes a
+  // place nor decides the version kept, and rotation leaves it alone.
+  for (auto& e : fs::listDir(installDir + "ZOV_SICH_U*.*", true))
+    if (e.isDir && isCompleteBackup(installDir + e.name)) backups.push_back({core::upper(e.name), e});
   std::sort(backups.begin(), backups.end(), [](const auto& a, const auto& b) { return a.key > b.key; });
   if (backups.empty()) return;
   const std::string keep = core::left(backups.front().key, 13);
   const std::string madeNow = lastBackupMade();
-  // The shell's RD removes directories only; a plain file of that name stays. The backup
-  // this run has just made is the way back and is never removed, even when backups of a
-  // higher version hold the first two places.
+  // The backup this run has just made is the way back and is never removed, even when
+  // backups of a higher version hold the first two places.
   for (std::size_t i = 2; i < backups.size(); ++i) {
     const std::string path = installDir + backups[i].entry.name;
-    if (backups[i].entry.isDir && core::left(backups[i].key, 13) != keep &&
-        core::upper(fs::absolute(path)) != madeNow)
+    if (core::left(backups[i].key, 13) != keep && core::upper(fs::absolute(path)) != madeNow)
       fs::removeTree(path);
   }
+}
+
+std::string lastCompleteBackup(const std::string& installDir) {
+  std::string best, bestKey;
+  for (const auto& e : fs::listDir(installDir + "ZOV_SICH_U*.*", true)) {
+    if (!e.isDir || !isCompleteBackup(installDir + e.name)) continue;
+    // The one last changed: a backup changes no more once it has its name.
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d%02d%02d", e.date.year(), e.date.month(), e.date.day());
+    const std::string key = date + e.time + core::upper(e.name);
+    if (key > bestKey) {
+      bestKey = key;
+      best = installDir + e.name;
+    }
+  }
+  return best;
 }
 
 }  // namespace app

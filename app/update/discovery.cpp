@@ -18,11 +18,12 @@ const core::ClassDef& ZDIR() {
 namespace {
 
 // The value of the first settings row whose key field, in lower case, begins with the key
-// (and whose running number is the one given); "" when no row matches.
+// (and whose running number is the one given); "" when no row matches. Rows marked deleted
+// (another program may leave old values so) do not count.
 std::string setting(dbf::Table& ini, const std::string& key, int number = 0) {
   ini.goTop();
   while (!ini.eof()) {
-    if (core::startsWith(core::lower(ini.get("fname").text()), key) &&
+    if (!ini.deleted() && core::startsWith(core::lower(ini.get("fname").text()), key) &&
         (number == 0 || ini.get("lfnr").number() == number))
       return core::rtrim(ini.get("Data").text());
     ini.skip(1);

@@ -1,8 +1,12 @@
 #include "app/update/download.h"
 
 #include <algorithm>
+#include <map>
+#include <vector>
 
+#include "app/update/install.h"
 #include "app/update/manifest.h"
+#include "core/failure.h"
 #include "core/globals.h"
 #include "core/text.h"
 #include "net/http_download.h"
@@ -19,6 +23,49 @@ double downloadWeight(const std::string& sourceName) {
   if (core::startsWith(sourceName, "zov.exe")) return 22;
   if (core::startsWith(sourceName, "zov-help.chm")) return 4;
   return 2;
+}
+
+namespace {
+
+const std::string kLogLineStart = "\r\n        ";
+
+// The files down_ok.txt lists, by path in upper case, with the size each was written with.
+std::map<std::string, std::uintmax_t> loggedFiles(const std::string& log) {
+  std::map<std::string, std::uintmax_t> files;
+  std::size_t at = log.find(kLogLineStart);
+  while (at != std::string::npos) {
+    const std::size_t start = at + kLogLineStart.size();
+    const std::size_t next = log.find(kLogLineStart, start);
+    const std::string line = log.substr(start, next == std::string::npos ? std::string::npos : next - start);
+    const std::size_t tab = line.rfind('\t');
+    if (tab != std::string::npos && tab + 1 < line.size() &&
+        line.find_first_not_of("0123456789", tab + 1) == std::string::npos)
+      files[core::upper(line.substr(0, tab))] = std::stoull(line.substr(tab + 1));
+    at = next;
+  }
+  return files;
+}
+
+}  // namespace
+
+bool stagingIsComplete(const std::string& stagingDir, const Rows& selected) {
+  const std::string logPath = stagingDir + "\\down_ok.txt";
+  if (fs::entryKind(stagingDir) != fs::EntryKind::Directory || fs::entryKind(logPath) != fs::EntryKind::File)
+    return false;
+  std::map<std::string, std::uintmax_t> logged;
+  try {
+    logged = loggedFiles(fs::readFile(logPath));
+  } catch (const core::RuntimeFailure&) {
+    return false;
+  }
+  for (const auto& row : selected) {
+    if (core::startsWith(row[0], "Umbau")) continue;
+    const std::string path = stagingDir + "\\" + UPD_FNAME(row);
+    auto it = logged.find(core::upper(path));
+    if (it == logged.end() || fs::entryKind(path) != fs::EntryKind::File || fs::fileSize(path) != it->second)
+      return false;
+  }
+  return true;
 }
 
 DownloadResult XNVDOWN(const std::string& modeArg, const std::string& installedArg,
@@ -38,8 +85,6 @@ DownloadResult XNVDOWN(const std::string& modeArg, const std::string& installedA
 
   const std::string stagingDir = dir + "ums_" + withoutDots(offered);
   g.set("cUmsDir", stagingDir);
-  if (fs::fileExists(stagingDir + "\\down_ok.txt"))
-    return {0, "Die Daten für die neue ZOV-Version "_w + offered + " sind bereits heruntergeladen."};
 
   Rows rows = XTEXTTOARRAY(text);
   extendRows(rows);
@@ -53,16 +98,21 @@ DownloadResult XNVDOWN(const std::string& modeArg, const std::string& installedA
 
   // The same rows as the driver installs; the weights are what the progress is counted in.
   const Rows selected = selectRows(rows, installed);
+  // An earlier download counts only when it holds what is offered now, whole.
+  if (stagingIsComplete(stagingDir, selected))
+    return {0, "Die Daten für die neue ZOV-Version "_w + offered + " sind bereits heruntergeladen."};
   double total = 0;
   for (const auto& row : selected) total += downloadWeight(row[0]) * 1.2;
 
-  fs::removeTree(stagingDir);
-  fs::makeDir(stagingDir);
+  const std::string cannotWriteDir =
+      "Die Datei Datei >> " + stagingDir + " <<" + ycr + "kann nicht geschrieben werden.";
+  if (!resetStagingDir(stagingDir)) return {2, cannotWriteDir};
   double done = 0;
   if (!g.exists("nStepR")) g.set("nStepR", 0.0);
 
   std::string log;
   std::size_t fetched = 0;
+  std::vector<std::string> written;
   for (const auto& row : selected) {
     if (core::startsWith(row[0], "Umbau")) continue;  // the rebuild marker is no file
     const double weight = downloadWeight(row[0]);
@@ -76,16 +126,25 @@ DownloadResult XNVDOWN(const std::string& modeArg, const std::string& installedA
       return {2, "Die Datei " + row[0] + " konnte nicht heruntergeladen werden"};
     if (fetch == net::FileFetch::NotWritten)
       return {2, "Die Datei Datei >> " + path + " <<" + ycr + "kann nicht geschrieben werden."};
-    log += ycr + "        " + path;
+    // Each line carries the size the file was written with: a later run checks the files by it.
+    const auto size = fs::fileSize(path);
+    if (!size) return {2, "Die Datei Datei >> " + path + " <<" + ycr + "kann nicht geschrieben werden."};
+    log += kLogLineStart + path + "\t" + std::to_string(*size);
+    written.push_back(path);
     ++fetched;
     done += weight / 5;
     g.set("nStepR", done / total);
   }
+  // The log says the files are there; after a power cut it must not stand beside empty ones.
+  for (const auto& path : written)
+    if (!fs::syncFile(path))
+      return {2, "Die Datei Datei >> " + path + " <<" + ycr + "kann nicht geschrieben werden."};
+  if (!fs::syncDir(stagingDir)) return {2, cannotWriteDir};
 
   std::string okLog = "Datum:        " + platform::clock::today().toText() + ycr +
                       "Zeit:  " + platform::clock::timeOfDay() + ycr + ycr +
                       "Heruntergeladene Dateien:" + log;
-  if (!fs::writeFile(stagingDir + "\\down_ok.txt", okLog))
+  if (!fs::writeFile(stagingDir + "\\down_ok.txt", okLog, fs::Sync::Yes) || !fs::syncDir(stagingDir))
     return {2,
             "Die Datei Datei >> " + stagingDir + "\\down_ok.txt <<" + ycr + "kann nicht geschrieben werden."};
   return {1, core::str(static_cast<double>(fetched), 3) + " Dateien für Version "_w + offered +

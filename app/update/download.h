@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "app/update/manifest.h"
+
 namespace app {
 
 struct DownloadResult {
@@ -15,6 +17,10 @@ struct DownloadResult {
 // directory come from the globals p1GVers and ydir_sv. Sets cUmsDir and nStepR.
 DownloadResult XNVDOWN(const std::string& mode = "H", const std::string& installedVersion = "",
                        const std::string& dir = "");
+
+// The staging directory holds a complete download of these rows: down_ok.txt lists every one
+// with its size, and each file is there with that size. Only then is it used again.
+bool stagingIsComplete(const std::string& stagingDir, const Rows& selected);
 
 // Weight of a manifest row in the download's progress: 22 program file, 4 help file, 2 others.
 double downloadWeight(const std::string& sourceName);

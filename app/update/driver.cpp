@@ -1,5 +1,8 @@
 #include "app/update/driver.h"
 
+#include <memory>
+#include <vector>
+
 #include "app/update/backup.h"
 #include "app/update/discovery.h"
 #include "app/update/download.h"
@@ -126,6 +129,45 @@ void testVersions(const std::string& installed, const std::string& offered) {
          "und damit aktueller als die einzuspielende: " + offered);
 }
 
+// Files that a run killed half way left: unfinished backups and replacements under their
+// temporary names. No other updater is at work (the lock is held), so none is in use.
+void removeLeftovers(const std::string& installDir) {
+  removeUnfinishedBackups(installDir);
+  for (const auto& e : fs::listDir(installDir + fs::fileName(fs::tempNameFor(installDir + "*")), false))
+    if (fs::isTempName(e.name)) fs::deleteFile(installDir + e.name);
+}
+
+// Staging directories whose installation marker says an earlier run stopped while it
+// replaced files, and the backup that run named as the way back.
+struct Interrupted {
+  std::vector<std::string> stagingDirs;
+  std::string backupDir;
+};
+
+Interrupted findInterruptedInstallation(const std::string& installDir) {
+  Interrupted found;
+  for (const auto& e : fs::listDir(installDir + "ums_*", true)) {
+    if (!e.isDir) continue;
+    auto named = readInstallMarker(installDir + e.name);
+    if (!named) continue;
+    found.stagingDirs.push_back(installDir + e.name);
+    if (found.backupDir.empty() && isCompleteBackup(*named)) found.backupDir = *named;
+  }
+  // A marker without a usable name: the last complete backup is still the way back.
+  if (!found.stagingDirs.empty() && found.backupDir.empty()) found.backupDir = lastCompleteBackup(installDir);
+  return found;
+}
+
+// One updater at a time on an installation, for the whole run: a second one would empty
+// the staging directory under the first or back up its half-installed files.
+std::unique_ptr<fs::FileLock> lockInstallation(const std::string& installDir) {
+  const std::string lockPath = installDir + kRunLockFile;
+  auto lock = fs::lockExclusive(lockPath);
+  if (lock) return lock;
+  if (fs::inUse(lockPath)) XERR("Der Update läuft bereits."_w);
+  XERR("Die Datei Datei >> " + lockPath + " <<" + ycr + "kann nicht geschrieben werden.");
+}
+
 void waitForUsers() {
   const std::string question = "ZOV ist noch aktiv. " + ycr + "Bitte schließen Sie ZOV    "_w + ycr + ycr +
                                "Ist ZOV jetzt geschlossen ?" + ycr + ycr +
@@ -154,6 +196,7 @@ bool masterModeMarkerPresent() {
 void MAIN(const std::string& callModeArg, const std::string& zovParamsArg) {
   auto& g = core::globals();
   declareGlobals();
+  setRecoveryPoint({});
   g.set("yMaster", masterModeMarkerPresent());
   platform::thread::cargo() = ui::classes::ZTHREAD().create();
 
@@ -184,6 +227,7 @@ void MAIN(const std::string& callModeArg, const std::string& zovParamsArg) {
   const std::string installDir = core::memberOf(chosen, "Dir").text();
   const std::string houseName = core::memberOf(chosen, "Name").text();
   const std::string installed = core::memberOf(chosen, "Vers").text();
+  auto runLock = lockInstallation(installDir);
 
   platform::thread::start("Upd_Progress", [] {
     platform::thread::cargo() = ui::classes::ZTHREAD().create();
@@ -202,12 +246,23 @@ void MAIN(const std::string& callModeArg, const std::string& zovParamsArg) {
   g.set("ylStart", true);
   g.set("yDir_Sv", installDir);
   waitForUsers();
+  removeLeftovers(installDir);
 
   installationChanging();  // from here on the main window's close button is refused
   nextLine();
   writeStep("Schritt 2 von 3: Bisherige Daten sichern (Version " + installed + ")");
-  makeBackup(installDir, installed, houseName);
-  rotateBackups(installDir);
+  const Interrupted interrupted = findInterruptedInstallation(installDir);
+  if (interrupted.stagingDirs.empty()) {
+    const std::string backupDir = makeBackup(installDir, installed, houseName);
+    rotateBackups(installDir);
+    setRecoveryPoint({backupDir, false});
+  } else {
+    // An earlier run stopped while it replaced files: the installation is part old, part
+    // new. A backup of it would pass a mixture off as the old version; the backup that run
+    // made stays the way back, and the installation is finished from the staged files.
+    setRecoveryPoint({interrupted.backupDir, true});
+    g.set("nStepR", 1);
+  }
 
   setStep(3);
   nextLine();
@@ -221,19 +276,24 @@ void MAIN(const std::string& callModeArg, const std::string& zovParamsArg) {
 
   if (manifest.localDir.empty()) {
     DownloadResult result = XNVDOWN("U", installed, installDir);
-    if (result.code == 2) XERR(result.text);
+    if (result.code == 2) failUpdate(result.text);
   } else {
     stageFromLocalDir(selected, manifest.localDir, stagingDir);
   }
 
   setStep(4);
   installStaged(selected, g.get("cUmsDir").text(), installDir);
+  // The installation is whole again: no marker of an earlier version's run may outlive it.
+  for (const auto& dir : interrupted.stagingDirs) removeInstallMarker(dir);
 
   g.set("nStep", 5);
   nextLine();
   writeStep("Schritt 4 von 3: ZOV erneut aufrufen");
 
   fs::setCurrentDir(installDir);
+  // The update's files are in place. The lock goes before ZOV.EXE is started: a program
+  // starting from this one must not carry it, not even for the moment before it runs.
+  runLock.reset();
   // The update is complete either way; a program that cannot be started is told, not hidden.
   if (!platform::proc::startProgram(installDir + "ZOV.EXE", zovParams, installDir))
     platform::gui::messageBox("Der Update ist abgeschlossen, aber ZOV.EXE konnte nicht gestartet werden."_w +

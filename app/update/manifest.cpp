@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/text.h"
+#include "platform/fs/fs.h"
 #include "platform/gui/boxes.h"
 
 using namespace core::literals;
@@ -23,19 +24,21 @@ std::size_t endOfContent(std::string_view s) {
 }  // namespace
 
 Rows XTEXTTOARRAY(std::string_view input) {
-  std::string text(input);
-  if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) text += "\r\n";
-  const std::string_view all(text);
-  const std::size_t contentEnd = endOfContent(all);
+  const std::string_view text = withoutByteOrderMark(input);
+  const std::size_t contentEnd = endOfContent(text);
   Rows rows;
   std::size_t pos = 0;
-  while (pos < contentEnd && all.substr(pos) != "\r\n") {
+  // A row ends in CR LF as written on Windows, or in LF or CR alone (servers elsewhere, other
+  // editors); each of the three is one line break.
+  while (pos < contentEnd) {
     Row& row = rows.emplace_back();
-    std::size_t lineEnd = all.find("\r\n", pos);
-    std::string_view line = all.substr(pos, lineEnd - pos);
-    pos = lineEnd + 2;
-    // The line with a tab appended; columns run up to each tab while the rest is not blank.
-    std::size_t lineContentEnd = endOfContent(line);
+    std::size_t lineEnd = text.find_first_of("\r\n", pos);
+    if (lineEnd == std::string_view::npos) lineEnd = text.size();
+    const std::string_view line = text.substr(pos, lineEnd - pos);
+    pos = lineEnd;
+    if (pos < text.size()) pos += text.compare(pos, 2, "\r\n") == 0 ? 2 : 1;
+    // Columns run up to each tab while the rest of the line is not blank.
+    const std::size_t lineContentEnd = endOfContent(line);
     std::size_t col = 0;
     while (col < lineContentEnd) {
       std::size_t tab = line.find('\t', col);
@@ -45,6 +48,12 @@ Rows XTEXTTOARRAY(std::string_view input) {
     }
   }
   return rows;
+}
+
+std::string_view withoutByteOrderMark(std::string_view text) {
+  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+  if (text.substr(0, kUtf8Mark.size()) == kUtf8Mark) text.remove_prefix(kUtf8Mark.size());
+  return text;
 }
 
 void extendRows(Rows& rows) {
@@ -70,7 +79,8 @@ std::optional<std::size_t> findProgramRow(const Rows& rows) {
   return std::nullopt;
 }
 
-std::string XNEWVERS(const std::string& text, std::string& message) {
+std::string XNEWVERS(const std::string& fetched, std::string& message) {
+  const std::string text(withoutByteOrderMark(fetched));
   const std::string rebuilding =
       "Die ZOV-Daten im Internet werden gerade bearbeitet. Versuchen Sie es bitte später noch einmal."_w;
   if (core::isBlank(text)) {
@@ -145,19 +155,39 @@ bool escapes(const std::string& name) {
   }
   return false;
 }
+
+// A name the file system cannot hold fails only when it is written, after the backup.
+bool tooLong(const std::string& name) {
+  if (name.size() > platform::fs::maxPathLength()) return true;
+  std::size_t start = 0;
+  while (start < name.size()) {
+    std::size_t end = name.find_first_of("\\/", start);
+    if (end == std::string::npos) end = name.size();
+    if (end - start > platform::fs::maxNameLength()) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+bool invalid(const std::string& name) {
+  return escapes(name) || tooLong(name);
+}
 }  // namespace
 
 std::optional<std::string> unsafeName(const Rows& rows) {
   for (const auto& row : rows) {
     if (row.empty() || core::startsWith(row[0], "*")) continue;
-    if (escapes(row[0])) return row[0];
-    if (escapes(UPD_FNAME(row))) return UPD_FNAME(row);
+    if (invalid(row[0])) return row[0];
+    if (invalid(UPD_FNAME(row))) return UPD_FNAME(row);
   }
   return std::nullopt;
 }
 
 std::string unsafeNameMessage(const std::string& name) {
-  return "Die Datei dir_upd.txt enthält einen ungültigen Dateinamen:"_w + "\r\n" + name;
+  // A name of any length must not make the box unreadable (or slow to appear).
+  constexpr std::size_t kShown = 100;
+  const std::string shown = name.size() > kShown ? name.substr(0, kShown) + "..." : name;
+  return "Die Datei dir_upd.txt enthält einen ungültigen Dateinamen:"_w + "\r\n" + shown;
 }
 
 }  // namespace app

@@ -13,9 +13,11 @@ namespace app {
 using Row = std::vector<std::string>;
 using Rows = std::vector<Row>;
 
-// Lines end in CR LF, columns are separated by one tab; empty or blank columns at the end of
-// a line are dropped, a blank line gives a row without columns.
+// Lines end in CR LF, LF or CR, columns are separated by one tab; empty or blank columns at
+// the end of a line are dropped, a blank line gives a row without columns. A UTF-8 byte-order
+// mark at the start is no part of the first name.
 Rows XTEXTTOARRAY(std::string_view text);
+std::string_view withoutByteOrderMark(std::string_view text);
 // Rows of one or two columns get empty columns up to three; others stay as they are.
 void extendRows(Rows& rows);
 
@@ -40,7 +42,8 @@ Rows selectRows(const Rows& rows, const std::string& installedVersion);
 std::string UPD_FNAME(const Row& row);
 
 // A manifest name that would leave the staging or installation directory (absolute, with a
-// drive, climbing with ".."), or nothing when every row is safe.
+// drive, climbing with "..") or that is longer than the file system allows, or nothing when
+// every row is safe.
 std::optional<std::string> unsafeName(const Rows& rows);
 std::string unsafeNameMessage(const std::string& name);
 

@@ -11,6 +11,7 @@
 
 #include "core/failure.h"
 #include "core/text.h"
+#include "platform/fs/host.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -18,6 +19,7 @@
 #include <fstream>
 #else
 #include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -28,7 +30,7 @@ namespace platform::fs {
 
 namespace stdfs = std::filesystem;
 
-namespace {
+namespace detail {
 
 // ---------------------------------------------------------------------------------------
 // Process-wide state: drive table, current directory, program path.
@@ -102,22 +104,6 @@ void ensureReadyLocked(State& s) {
 // ---------------------------------------------------------------------------------------
 // Program path parsing. A path is a root ("C:\" or "\\server\share\") and components;
 // "." and ".." are folded and ".." never climbs above the root.
-
-struct Parsed {
-  std::string root;  // "C:\" or "\\server\share\"
-  std::vector<std::string> parts;
-  bool trailingSlash = false;
-  char drive() const { return root.size() == 3 && root[1] == ':' ? root[0] : 0; }
-  std::string text() const {
-    std::string out = root;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      if (i) out += '\\';
-      out += parts[i];
-    }
-    if (trailingSlash && !parts.empty()) out += '\\';
-    return out;
-  }
-};
 
 void appendComponents(Parsed& p, std::string_view rest) {
   std::size_t i = 0;
@@ -213,12 +199,6 @@ bool roundTrips(const std::string& hostName) {
 
 // ---------------------------------------------------------------------------------------
 // Resolution of program paths to host paths.
-
-struct Resolved {
-  stdfs::path host;
-  bool exists = false;  // every component was found
-  Parsed parsed;
-};
 
 #ifdef _WIN32
 
@@ -326,6 +306,14 @@ bool isExeName(std::string_view winName) {
   return core::endsWith(u, ".EXE") || core::endsWith(u, ".COM");
 }
 
+stdfs::path hostName(const std::string& winName) {
+#ifdef _WIN32
+  return stdfs::path(wideOf(winName));
+#else
+  return stdfs::path(core::toUtf8(winName));
+#endif
+}
+
 #ifdef _WIN32
 
 bool hostIsFile(const stdfs::path& p) {
@@ -350,35 +338,6 @@ bool hostInUse(const stdfs::path& p) {
   return locked;
 }
 
-bool hostWrite(const stdfs::path& p, std::string_view bytes, bool) {
-  {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (out) return true;
-  }
-  std::error_code ec;
-  stdfs::remove(p, ec);
-  return false;
-}
-
-DWORD CALLBACK copyProgressRoutine(LARGE_INTEGER, LARGE_INTEGER copied, LARGE_INTEGER, LARGE_INTEGER, DWORD,
-                                   DWORD, HANDLE, HANDLE, LPVOID progress) {
-  (*static_cast<const CopyProgress*>(progress))(static_cast<std::uintmax_t>(copied.QuadPart));
-  return PROGRESS_CONTINUE;
-}
-
-bool hostCopy(const stdfs::path& from, const stdfs::path& to, bool, const CopyProgress& progress) {
-  if (!CopyFileExW(from.c_str(), to.c_str(), progress ? copyProgressRoutine : nullptr,
-                   const_cast<CopyProgress*>(&progress), nullptr, 0))
-    return false;
-  std::error_code e1, e2;
-  if (stdfs::file_size(from, e1) == stdfs::file_size(to, e2) && !e1 && !e2) return true;
-  stdfs::remove(to, e1);
-  return false;
-}
-
 bool hostRename(const stdfs::path& from, const stdfs::path& to) {
   return MoveFileExW(from.c_str(), to.c_str(), 0) != 0;  // without REPLACE_EXISTING
 }
@@ -392,13 +351,17 @@ bool hostHidden(const stdfs::path& p, const std::string&) {
   return a != INVALID_FILE_ATTRIBUTES && (a & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
 }
 
-bool hostTimes(const stdfs::path& p, std::uintmax_t& size, std::time_t& mtime) {
+// A plain file or a directory (links followed): its kind, size and last change.
+bool hostEntryStatus(const stdfs::path& p, bool& isDir, std::uintmax_t& size, std::time_t& mtime) {
   std::error_code ec;
+  auto st = stdfs::status(p, ec);
+  if (ec || !(stdfs::is_regular_file(st) || stdfs::is_directory(st))) return false;
+  isDir = stdfs::is_directory(st);
   auto t = stdfs::last_write_time(p, ec);
   if (ec) return false;
   mtime = std::chrono::system_clock::to_time_t(std::chrono::clock_cast<std::chrono::system_clock>(t));
-  size = stdfs::is_regular_file(p, ec) ? stdfs::file_size(p, ec) : 0;
-  return true;
+  size = isDir ? 0 : stdfs::file_size(p, ec);
+  return !ec;
 }
 
 #else
@@ -429,107 +392,6 @@ bool hostInUse(const stdfs::path& p) {
   return r == 0 && fl.l_type != F_UNLCK;
 }
 
-bool writeAll(int fd, const char* data, std::size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, data, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (w == 0) return false;
-    data += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
-}
-
-// A program file ("*.exe") is runnable by its name on Windows; give it the run permission.
-mode_t newFileMode(bool exe) {
-  return exe ? 0777 : 0666;
-}
-
-bool hostWrite(const stdfs::path& p, std::string_view bytes, bool exe) {
-  int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, newFileMode(exe));
-  if (fd < 0) return false;
-  bool ok = writeAll(fd, bytes.data(), bytes.size());
-  if (::close(fd) != 0) ok = false;
-  if (!ok) ::unlink(p.c_str());  // a short file must not pass for the whole one
-  return ok;
-}
-
-bool hostCopy(const stdfs::path& from, const stdfs::path& to, bool exe, const CopyProgress& progress) {
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (in < 0) return false;
-  struct stat src;
-  if (::fstat(in, &src) != 0 || !S_ISREG(src.st_mode)) {
-    ::close(in);
-    return false;
-  }
-  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, newFileMode(exe));
-  if (out < 0) {
-    ::close(in);
-    return false;
-  }
-  bool ok = true;
-  std::uintmax_t copied = 0;
-  // In the kernel first, as the system's own copy does; the read/write loop where the kernel
-  // cannot (another file system kind, or a file that reports no size but has content).
-  bool inKernel = true;
-  while (inKernel) {
-    // In steps of 8 MB while someone watches the progress, else as much as the kernel takes.
-    ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << (progress ? 23 : 30), 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      bool unsupported = errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
-                         errno == EPERM || errno == EBADF;
-      if (copied == 0 && unsupported) {
-        inKernel = false;
-      } else {
-        ok = false;
-      }
-      break;
-    }
-    if (n == 0) {
-      if (copied == 0) inKernel = false;  // nothing came: let the loop below read it
-      break;
-    }
-    copied += static_cast<std::uintmax_t>(n);
-    if (progress) progress(copied);
-  }
-  std::vector<char> buffer(ok && !inKernel ? (1 << 20) : 0);  // in chunks, never whole
-  while (ok && !inKernel) {
-    ssize_t n = ::read(in, buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    if (n == 0) break;
-    if (!writeAll(out, buffer.data(), static_cast<std::size_t>(n))) {
-      ok = false;
-      break;
-    }
-    copied += static_cast<std::uintmax_t>(n);
-    if (progress) progress(copied);
-  }
-  struct stat after, dst;
-  if (ok && (::fstat(in, &after) != 0 || ::fstat(out, &dst) != 0 ||
-             copied != static_cast<std::uintmax_t>(after.st_size) || dst.st_size != after.st_size))
-    ok = false;
-  if (ok) {
-    // As the Windows copy does: the copy keeps the source's permissions and last-change time.
-    mode_t mode = src.st_mode & 07777;
-    if (exe) mode |= (mode & 0444) >> 2;
-    ::fchmod(out, mode);
-    struct timespec times[2] = {src.st_atim, src.st_mtim};
-    ::futimens(out, times);
-  }
-  if (::close(out) != 0) ok = false;
-  ::close(in);
-  if (!ok) ::unlink(to.c_str());
-  return ok;
-}
-
 bool hostRename(const stdfs::path& from, const stdfs::path& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
@@ -547,10 +409,13 @@ bool hostHidden(const stdfs::path&, const std::string& hostName) {
   return !hostName.empty() && hostName[0] == '.';
 }
 
-bool hostTimes(const stdfs::path& p, std::uintmax_t& size, std::time_t& mtime) {
+// A plain file or a directory (links followed): its kind, size and last change, from one
+// status call.
+bool hostEntryStatus(const stdfs::path& p, bool& isDir, std::uintmax_t& size, std::time_t& mtime) {
   struct stat st;
-  if (::stat(p.c_str(), &st) != 0) return false;
-  size = S_ISREG(st.st_mode) ? static_cast<std::uintmax_t>(st.st_size) : 0;
+  if (::stat(p.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) return false;
+  isDir = S_ISDIR(st.st_mode);
+  size = isDir ? 0 : static_cast<std::uintmax_t>(st.st_size);
   mtime = st.st_mtime;
   return true;
 }
@@ -678,7 +543,9 @@ bool wildcardMatchUpper(std::string_view p, std::string_view n) {
   return pi == p.size();
 }
 
-}  // namespace
+}  // namespace detail
+
+using namespace detail;
 
 // --- drive table -------------------------------------------------------------------------
 
@@ -786,6 +653,22 @@ std::optional<std::string> fromHost(const stdfs::path& hostPath) {
   return fromHostLocked(s, hostPath);
 }
 
+std::size_t maxPathLength() {
+#ifdef _WIN32
+  return MAX_PATH;
+#else
+  return PATH_MAX;
+#endif
+}
+
+std::size_t maxNameLength() {
+#ifdef _WIN32
+  return 255;
+#else
+  return NAME_MAX;
+#endif
+}
+
 std::string withSlash(std::string_view dir) {
   std::string out(dir);
   if (out.empty() || out.back() != '\\') out += '\\';
@@ -864,19 +747,6 @@ std::string readFile(std::string_view winPath) {
 #endif
 }
 
-bool writeFile(std::string_view winPath, std::string_view bytes) {
-  auto r = resolve(winPath);
-  if (!r || rootPath(*r) || r->parsed.trailingSlash) return false;
-  if (r->exists && (hostIsDir(r->host) || hostInUse(r->host))) return false;
-  return hostWrite(r->host, bytes, isExeName(r->parsed.parts.back()));
-}
-
-bool deleteFile(std::string_view winPath) {
-  auto r = resolve(winPath);
-  if (!r || !r->exists || !hostIsFile(r->host) || hostInUse(r->host)) return false;
-  return hostDelete(r->host);
-}
-
 bool rename(std::string_view fromWinPath, std::string_view toWinPath) {
   auto from = resolve(fromWinPath);
   auto to = resolve(toWinPath);
@@ -897,20 +767,6 @@ bool rename(std::string_view fromWinPath, std::string_view toWinPath) {
   }
   if (hostIsDir(from->host) ? treeInUse(from->host) : hostInUse(from->host)) return false;
   return hostRename(from->host, target);
-}
-
-bool copyFile(std::string_view fromWinPath, std::string_view toWinPath, const CopyProgress& progress) {
-  auto from = resolve(fromWinPath);
-  auto to = resolve(toWinPath);
-  if (!from || !to || !from->exists || rootPath(*to) || to->parsed.trailingSlash || !hostIsFile(from->host))
-    return false;
-  if (to->exists) {
-    if (hostIsDir(to->host) || hostInUse(to->host)) return false;
-    std::error_code ec;
-    // Copying a file onto itself would empty it before reading it.
-    if (stdfs::equivalent(from->host, to->host, ec) || ec) return false;
-  }
-  return hostCopy(from->host, to->host, isExeName(to->parsed.parts.back()), progress);
 }
 
 std::optional<std::uintmax_t> fileSize(std::string_view winPath) {
@@ -945,22 +801,22 @@ std::vector<DirEntry> listDir(std::string_view winPattern, bool withDirs) {
 #ifdef _WIN32
     std::string name = cp1252Of(it->path().filename().wstring());
 #else
-    std::string hostName = it->path().filename().string();
+    std::string onHost = it->path().filename().string();
     // Names a program path cannot address are left out: the program could not use them.
-    if (!roundTrips(hostName) || hostName.find('\\') != std::string::npos) continue;
-    std::string name = core::fromUtf8(hostName);
+    if (!roundTrips(onHost) || onHost.find('\\') != std::string::npos) continue;
+    std::string name = core::fromUtf8(onHost);
 #endif
     if (!wildcardMatch(pattern, name)) continue;
 #ifdef _WIN32
     if (hostHidden(it->path(), name)) continue;
 #else
-    if (hostHidden(it->path(), hostName)) continue;
+    if (hostHidden(it->path(), onHost)) continue;
 #endif
-    bool isDir = hostIsDir(it->path());
-    if (isDir ? !withDirs : !hostIsFile(it->path())) continue;
     DirEntry e;
     std::time_t mtime = 0;
-    if (!hostTimes(it->path(), e.size, mtime)) continue;
+    // One status per entry: a folder of thousands of files is listed for every backup.
+    if (!hostEntryStatus(it->path(), e.isDir, e.size, mtime)) continue;
+    if (e.isDir && !withDirs) continue;
     std::tm tm{};
 #ifdef _WIN32
     localtime_s(&tm, &mtime);
@@ -968,18 +824,22 @@ std::vector<DirEntry> listDir(std::string_view winPattern, bool withDirs) {
     localtime_r(&mtime, &tm);
 #endif
     e.name = std::move(name);
-    e.isDir = isDir;
     e.date = core::Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
     e.time = buf;
     out.push_back(std::move(e));
   }
-  std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) {
-    std::string ua = core::upper(a.name), ub = core::upper(b.name);
-    return ua != ub ? ua < ub : a.name < b.name;
+  std::vector<std::pair<std::string, std::size_t>> keys;  // upper-case name, position
+  keys.reserve(out.size());
+  for (std::size_t i = 0; i < out.size(); ++i) keys.emplace_back(core::upper(out[i].name), i);
+  std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : out[a.second].name < out[b.second].name;
   });
-  return out;
+  std::vector<DirEntry> sorted;
+  sorted.reserve(out.size());
+  for (const auto& k : keys) sorted.push_back(std::move(out[k.second]));
+  return sorted;
 }
 
 bool makeDir(std::string_view winDir) {
@@ -987,7 +847,9 @@ bool makeDir(std::string_view winDir) {
   if (!r) return false;
   std::error_code ec;
   stdfs::create_directories(r->host, ec);
-  return hostIsDir(r->host);
+  // A link in the directory's place is no directory of ours: what is written there would
+  // land wherever it points.
+  return stdfs::is_directory(stdfs::symlink_status(r->host, ec));
 }
 
 bool removeTree(std::string_view winDir) {
@@ -996,11 +858,19 @@ bool removeTree(std::string_view winDir) {
   // A drive's root is never removed: on Z: that would be the whole host.
   if (rootPath(*r)) return false;
   std::error_code ec;
+  auto gone = [&] { return stdfs::symlink_status(r->host, ec).type() == stdfs::file_type::not_found; };
   auto st = stdfs::symlink_status(r->host, ec);
-  if (ec || !stdfs::exists(st)) return true;
-  if (!stdfs::is_directory(st)) return false;
-  removeHostTree(r->host);
-  return !stdfs::exists(stdfs::symlink_status(r->host, ec));
+  if (st.type() == stdfs::file_type::not_found) return true;
+  if (ec) return false;
+  if (stdfs::is_symlink(st)) {
+    // A link in the directory's place goes itself; where it points is never touched.
+    stdfs::remove(r->host, ec);
+  } else if (stdfs::is_directory(st)) {
+    removeHostTree(r->host);
+  } else {
+    return false;
+  }
+  return gone();
 }
 
 bool wildcardMatch(std::string_view pattern, std::string_view name) {

@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,11 @@ class ChildProcess {
   const std::string& firstLine() const { return firstLine_; }
   // Closes its input and waits for it to end.
   void finish();
+  // Ends it at once (SIGKILL), as a power cut or the task manager would, and waits for it.
+  void kill();
+  // Waits at most timeout for it to end by itself; its exit code (-1 when a signal ended it),
+  // or nothing when it still runs.
+  std::optional<int> waitExit(std::chrono::milliseconds timeout);
 
  private:
   pid_t pid_ = -1;

@@ -35,6 +35,7 @@ void writeIni(const std::string& dir, const std::vector<IniRow>& rows) {
                    t.put("FNAME", r.fname);
                    t.put("LFNR", r.lfnr);
                    t.put("DATA", r.data);
+                   if (r.deleted) t.markDeleted();
                  }
                });
 }
@@ -61,12 +62,12 @@ void writeUsers(const std::string& dir, const std::vector<std::string>& ids) {
                });
 }
 
-void writeInstallation(const InstallationSpec& layout) {
+void writeInstallation(const InstallationLayout& layout) {
   if (!fs::makeDir(layout.dir)) throw std::runtime_error("cannot make " + layout.dir);
   writeIni(layout.dir, {{"p1gvers", 1, layout.version},
-                      {"p1name", 1, layout.name1},
-                      {"p1name", 2, layout.name2},
-                      {"p3land", 1, layout.lastLogon}});
+                        {"p1name", 1, layout.name1},
+                        {"p1name", 2, layout.name2},
+                        {"p3land", 1, layout.lastLogon}});
   writeUsers(layout.dir, layout.users);
   if (layout.withGast)
     withNewTable(layout.dir + "gast.dbf", {{"GAST_NR", 'N', 8, 0}, {"NAME", 'C', 30, 0}}, [](dbf::Table& t) {

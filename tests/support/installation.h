@@ -11,9 +11,10 @@ struct IniRow {
   std::string fname;
   int lfnr = 1;
   std::string data;
+  bool deleted = false;  // marked deleted, as another program may leave it
 };
 
-struct InstallationSpec {
+struct InstallationLayout {
   std::string dir;  // program path ending in a backslash, e.g. "C:\ZOV\"
   std::string version = "4.3F";
   std::string name1 = "Hotel Alpen";  // stored with the field's trailing blanks
@@ -28,7 +29,7 @@ struct InstallationSpec {
 };
 
 // Writes the installation through the program's own file and table layers.
-void writeInstallation(const InstallationSpec& layout);
+void writeInstallation(const InstallationLayout& layout);
 // ini.dbf with exactly these rows.
 void writeIni(const std::string& dir, const std::vector<IniRow>& rows);
 // user.dbf (ID, Name, Pass, Sperr, berecht, lan, lab, NeuAng) and its index user.ntx on

@@ -17,6 +17,7 @@
 #include "platform/clock/clock.h"
 #include "platform/fs/fs.h"
 #include "platform/gui/testing/gui_testing.h"
+#include "tests/support/disk_full.h"
 #include "tests/support/installation.h"
 #include "tests/support/temp_drives.h"
 
@@ -164,7 +165,7 @@ TEST_F(Backup, EveryOldSchemeEntryIsRenamedFilesAndDirectoriesAlike) {
 }
 
 TEST_F(Backup, TheCopyHoldsEveryPlainFileAndTheIdentificationFile) {
-  testing_support::InstallationSpec layout;
+  testing_support::InstallationLayout layout;
   layout.dir = "C:\\ZOV\\";
   writeInstallation(layout);
   std::string allBytes;
@@ -243,7 +244,8 @@ TEST_F(Backup, RotationKeepsTheFirstTwoAndTheFirstVersionsBackups) {
   struct Case {
     const char* what;
     std::vector<std::string> existing;
-    std::set<std::string> remaining;  // backups after the backup of a 4.3F installation
+    std::set<std::string> remaining;           // backups after the backup of a 4.3F installation
+    std::vector<std::string> incomplete = {};  // folders of the name without ZOV_BAK_ID.txt
   };
   const Case cases[] = {
       {"three of 4.3F, two of 4.3E",
@@ -264,6 +266,11 @@ TEST_F(Backup, RotationKeepsTheFirstTwoAndTheFirstVersionsBackups) {
       {"two of a higher version",
        {"ZOV_SICH_U43G_2019_01_01", "ZOV_SICH_U43G_2019_02_01", "ZOV_SICH_U43F_2018_05_02"},
        {"ZOV_SICH_U43G_2019_01_01", "ZOV_SICH_U43G_2019_02_01", today}},
+      // An interrupted backup neither takes a place nor decides the version kept; it stays.
+      {"an incomplete backup of a higher version does not count",
+       {"ZOV_SICH_U43F_2018_05_02", "ZOV_SICH_U43E_2017_01_03", "ZOV_SICH_U43E_2017_02_04"},
+       {"ZOV_SICH_U43G_2019_01_01", today, "ZOV_SICH_U43F_2018_05_02", "ZOV_SICH_U43E_2016_01_01"},
+       {"ZOV_SICH_U43G_2019_01_01", "ZOV_SICH_U43E_2016_01_01"}},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -271,7 +278,11 @@ TEST_F(Backup, RotationKeepsTheFirstTwoAndTheFirstVersionsBackups) {
     const std::string dir = "C:\\ROT" + std::to_string(++n) + "\\";
     const stdfs::path host = drives.host(dir);
     writeHostFile(host / "gast.dbf", "guests");
-    for (const auto& e : c.existing) writeHostFile(host / e / "gast.dbf", "older guests");
+    for (const auto& e : c.existing) {
+      writeHostFile(host / e / "gast.dbf", "older guests");
+      writeHostFile(host / e / "ZOV_BAK_ID.txt", "Vers: " + e.substr(10, 3));
+    }
+    for (const auto& e : c.incomplete) writeHostFile(host / e / "gast.dbf", "part of the guests");
     const auto end = gt::runAsMain([&] {
       app::makeBackup(dir, "4.3F", "Hotel");
       app::rotateBackups(dir);
@@ -285,8 +296,10 @@ TEST_F(Backup, RotationKeepsTheFirstTwoAndTheFirstVersionsBackups) {
 
 TEST_F(Backup, RotationRemovesDirectoriesOnly) {
   const stdfs::path host = zov();
-  for (const char* d : {"ZOV_SICH_U43F_2018_05_02", "ZOV_SICH_U43F_2018_04_01", "ZOV_SICH_U43E_2017_01_03"})
+  for (const char* d : {"ZOV_SICH_U43F_2018_05_02", "ZOV_SICH_U43F_2018_04_01", "ZOV_SICH_U43E_2017_01_03"}) {
     writeHostFile(host / d / "gast.dbf", "older guests");
+    writeHostFile(host / d / "ZOV_BAK_ID.txt", "Vers: 4.3x");
+  }
   writeHostFile(host / "ZOV_SICH_U43E_notiz.txt", "the operator's note");
   app::rotateBackups("C:\\ZOV\\");
   EXPECT_EQ(namesIn(host), (std::set<std::string>{"ZOV_SICH_U43F_2018_05_02", "ZOV_SICH_U43F_2018_04_01",
@@ -310,10 +323,46 @@ TEST_F(Backup, AFileThatCannotBeCopiedEndsTheRunBeforeAnythingElse) {
   const auto end = run.wait();
   EXPECT_EQ(end.how, gt::Outcome::How::Ended) << end.describe();
   EXPECT_EQ(end.exitCode, 1);
-  EXPECT_FALSE(platform::fs::exists(backup + "\\ZOV_BAK_ID.txt"))
-      << "an incomplete backup is not marked as one";
-  EXPECT_FALSE(platform::fs::exists(backup + "\\protokoll.log"));
+  EXPECT_FALSE(platform::fs::exists(backup)) << "no folder has a backup's name";
+  EXPECT_EQ(namesIn(zov()), (std::set<std::string>{"gast.dbf", "protokoll.log"})) << "nothing is left over";
   EXPECT_EQ(readHostFile(zov() / "gast.dbf"), "guests");
+}
+
+// A run killed during its backup left a folder under the temporary name with part of the
+// files; the next backup removes it and is itself the day's first. The updater's lock file
+// and its replacements under construction are no part of the installation.
+TEST_F(Backup, LeftoversOfAnInterruptedBackupGoAndOnlyZovsFilesAreSaved) {
+  writeHostFile(zov() / "gast.dbf", "guests");
+  writeHostFile(zov() / "zovupd.lck", "");
+  writeHostFile(zov() / "~zov~readme.txt", "half a readme");
+  const std::string leftover = "ZOV_SICH_TEMP_U43F" + todayPart();
+  writeHostFile(zov() / leftover / "gast.dbf", "part of the guests");
+  const auto end = gt::runAsMain([] { app::makeBackup("C:\\ZOV\\", "4.3F", "Hotel"); });
+  ASSERT_EQ(end.how, gt::Outcome::How::Returned) << end.describe();
+  const std::string name = "ZOV_SICH_U43F" + todayPart();
+  EXPECT_EQ(namesIn(zov()), (std::set<std::string>{"gast.dbf", "zovupd.lck", "~zov~readme.txt", name}));
+  EXPECT_EQ(namesIn(zov() / name), (std::set<std::string>{"gast.dbf", "ZOV_BAK_ID.txt"}));
+  EXPECT_TRUE(app::isCompleteBackup("C:\\ZOV\\" + name));
+  EXPECT_EQ(app::lastCompleteBackup("C:\\ZOV\\"), "C:\\ZOV\\" + name);
+}
+
+// A disk that fills up during the backup: the copy fails, no folder has a backup's name.
+TEST_F(Backup, AFullDiskDuringTheBackupLeavesNoBackupName) {
+  writeHostFile(zov() / "gast.dbf", "guests");
+  writeHostFile(zov() / "gross.dbf", std::string(300 * 1024, 'g'));
+  {
+    testing_support::FileSizeLimit diskFull(256 * 1024);
+    gt::MainRun run([] { app::makeBackup("C:\\ZOV\\", "4.3F", "Hotel"); });
+    auto box = gt::waitForBox();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_TRUE(core::startsWith(box->text,
+                                 "Die Datei >> C:\\ZOV\\gross.dbf <<" + ycr + "kann nicht gesichert werden."))
+        << box->text;
+    ASSERT_TRUE(gt::pressBoxButton("OK"));
+    EXPECT_EQ(run.wait().how, gt::Outcome::How::Ended);
+  }
+  EXPECT_EQ(namesIn(zov()), (std::set<std::string>{"gast.dbf", "gross.dbf"}));
+  EXPECT_EQ(app::lastCompleteBackup("C:\\ZOV\\"), "");
 }
 
 // An installation so deep in the folder tree that the backup's name no longer fits the file

@@ -19,7 +19,7 @@ namespace gt = platform::gui::testing;
 namespace stdfs = std::filesystem;
 using core::Value;
 using testing_support::IniRow;
-using testing_support::InstallationSpec;
+using testing_support::InstallationLayout;
 using testing_support::readHostFile;
 using testing_support::TempDrives;
 using testing_support::writeHostFile;
@@ -87,6 +87,20 @@ TEST_F(Discovery, ADirectoryIsAnInstallationWithItsFilesAndEveryValue) {
        true,
        true,
        Found{"", "4.3G", "Hotel Alpenhof", "02.01.2027"}},
+      {"deleted rows do not count",
+       {{"p1gvers", 1, "4.1A", true},
+        {"p1gvers", 1, "4.3F"},
+        {"p1name", 1, "Altes Haus", true},
+        {"p1name", 1, "Hotel"},
+        {"p3land", 1, "x"}},
+       true,
+       true,
+       Found{"", "4.3F", "Hotel", "x"}},
+      {"the only version row deleted",
+       {{"p1gvers", 1, "4.3F", true}, {"p1name", 1, "Hotel"}, {"p3land", 1, "x"}},
+       true,
+       true,
+       std::nullopt},
       {"only the second name part",
        {{"p1gvers", 1, "4.3F"}, {"p1name", 2, "hof"}, {"p3land", 1, "x"}},
        true,
@@ -96,7 +110,7 @@ TEST_F(Discovery, ADirectoryIsAnInstallationWithItsFilesAndEveryValue) {
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    InstallationSpec layout;
+    InstallationLayout layout;
     layout.dir = "C:\\CASE" + std::to_string(++n) + "\\";
     layout.withGast = c.gast;
     layout.withZovExe = c.zovExe;
@@ -110,7 +124,7 @@ TEST_F(Discovery, ADirectoryIsAnInstallationWithItsFilesAndEveryValue) {
 }
 
 TEST_F(Discovery, ADamagedSettingsTableIsNoInstallationAndNoMessage) {
-  InstallationSpec layout;
+  InstallationLayout layout;
   layout.dir = "C:\\ZOV\\";
   writeInstallation(layout);
   const stdfs::path ini = drives.host('C') / "ZOV" / "ini.dbf";
@@ -152,7 +166,7 @@ TEST_F(Discovery, ADamagedSettingsTableIsNoInstallationAndNoMessage) {
 }
 
 TEST_F(Discovery, ASettingsTableWithoutTheRunningNumberIsNoInstallation) {
-  InstallationSpec layout;
+  InstallationLayout layout;
   layout.dir = "C:\\ZOV\\";
   writeInstallation(layout);
   // A table of another program under the same name: key and value, but no field lfnr.
@@ -177,16 +191,16 @@ TEST_F(Discovery, ASettingsTableWithoutTheRunningNumberIsNoInstallation) {
 
 TEST_F(Discovery, TheUsualPlacesAreSearchedDriveByDrive) {
   for (const char* dir : {"D:\\programme\\zov\\", "C:\\ZOV\\", "G:\\Programme1\\ZOV\\"}) {
-    InstallationSpec layout;
+    InstallationLayout layout;
     layout.dir = dir;
     writeInstallation(layout);
   }
   // Neither counts: no gast.dbf; not a usual place.
-  InstallationSpec noGast;
+  InstallationLayout noGast;
   noGast.dir = "E:\\ZOV1\\";
   noGast.withGast = false;
   writeInstallation(noGast);
-  InstallationSpec elsewhere;
+  InstallationLayout elsewhere;
   elsewhere.dir = "C:\\Hotel\\ZOV\\";
   writeInstallation(elsewhere);
   platform::fs::unmapDrive('F');  // a drive that does not exist holds none

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <regex>
 #include <set>
@@ -43,6 +44,13 @@ std::set<std::string> namesIn(const stdfs::path& dir) {
   std::set<std::string> names;
   for (const auto& e : stdfs::directory_iterator(dir)) names.insert(e.path().filename().string());
   return names;
+}
+
+// down_ok.txt as a download writes it, with these lines ("path<tab>size").
+std::string completionLog(const std::vector<std::string>& lines) {
+  std::string log = "Datum:        01.12.2026\r\nZeit:  10:00:00\r\n\r\nHeruntergeladene Dateien:";
+  for (const auto& l : lines) log += "\r\n        " + l;
+  return log;
 }
 
 HttpReply ok(std::string body) {
@@ -153,9 +161,9 @@ TEST_F(Download, TheCompletionLogListsEveryFileInOrder) {
   EXPECT_EQ(m[1].str(), platform::clock::today().toText());
   EXPECT_TRUE(std::regex_match(m[2].str(), std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]"))) << m[2];
   EXPECT_EQ(m[3].str(),
-            "Heruntergeladene Dateien:\r\n        C:\\ZOV\\ums_43G\\zov.exe\r\n"
-            "        C:\\ZOV\\ums_43G\\c.dll")
-      << "no line break after the last name";
+            "Heruntergeladene Dateien:\r\n        C:\\ZOV\\ums_43G\\zov.exe\t10\r\n"
+            "        C:\\ZOV\\ums_43G\\c.dll\t9")
+      << "each file with its size; no line break after the last name";
 }
 
 TEST_F(Download, FilesAreFetchedByTheirPathAndWrittenUnderTheirTargetName) {
@@ -243,7 +251,7 @@ TEST_F(Download, NothingIsFetchedWhenThereIsNothingToDo) {
     const stdfs::path ums = drives.host(dir) / ("ums_" + app::withoutDots(c.offered));
     stdfs::create_directories(drives.host(dir));
     if (c.completeEarlier) {
-      writeHostFile(ums / "down_ok.txt", "earlier log");
+      writeHostFile(ums / "down_ok.txt", completionLog({dir + "ums_43G\\zov.exe\t15"}));
       writeHostFile(ums / "zov.exe", "earlier program");
     }
     publishManifest("zov.exe\t" + c.offered + ycr);
@@ -263,6 +271,76 @@ TEST_F(Download, NothingIsFetchedWhenThereIsNothingToDo) {
       EXPECT_EQ(readHostFile(ums / "zov.exe"), "MZ program");
     }
   }
+}
+
+// An earlier download is used again only when it holds the files offered now, whole;
+// otherwise everything is fetched again.
+TEST_F(Download, AnEarlierDownloadIsUsedOnlyWhenItMatchesTheOffer) {
+  publishProgram("MZ program");
+  publish("a.dll", "new a.dll");
+  publish("neu.txt", "new neu.txt");
+  publishManifest("zov.exe\t4.3G\r\na.dll\t4.3G\r\nneu.txt\t4.3G\r\nalt.txt\t4.3A\r\n");
+  const std::string u = "C:\\ZOV\\ums_43G\\";
+  struct Case {
+    const char* what;
+    std::vector<std::string> logLines;
+    std::map<std::string, std::string> files;  // in the staging directory besides down_ok.txt
+    bool reused;
+  };
+  const std::map<std::string, std::string> all = {
+      {"zov.exe", "MZ program"}, {"a.dll", "old a.dll"}, {"neu.txt", "old neu.txt"}};
+  const Case cases[] = {
+      {"everything listed with its size", {u + "zov.exe\t10", u + "a.dll\t9", u + "NEU.TXT\t11"}, all, true},
+      {"the offer gained a file", {u + "zov.exe\t10", u + "a.dll\t9"}, all, false},
+      {"an empty file after a power cut",
+       {u + "zov.exe\t10", u + "a.dll\t9", u + "neu.txt\t11"},
+       {{"zov.exe", ""}, {"a.dll", "old a.dll"}, {"neu.txt", "old neu.txt"}},
+       false},
+      {"a listed file is gone",
+       {u + "zov.exe\t10", u + "a.dll\t9", u + "neu.txt\t11"},
+       {{"zov.exe", "MZ program"}, {"a.dll", "old a.dll"}},
+       false},
+      {"a log without sizes", {u + "zov.exe", u + "a.dll", u + "neu.txt"}, all, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    stdfs::remove_all(staging());
+    writeHostFile(staging() / "down_ok.txt", completionLog(c.logLines));
+    for (const auto& [name, bytes] : c.files) writeHostFile(staging() / name, bytes);
+    const int before = fileRequests();
+    const int aBefore = server.requestCount("/zov/program/a.dll");
+    const auto result = download("U", "4.3F");
+    if (c.reused) {
+      EXPECT_EQ(result.code, 0) << result.text;
+      EXPECT_EQ(fileRequests(), before);
+      EXPECT_EQ(readHostFile(staging() / "a.dll"), "old a.dll");
+    } else {
+      EXPECT_EQ(result.code, 1) << result.text;
+      EXPECT_EQ(server.requestCount("/zov/program/a.dll") - aBefore, 1) << "fetched again";
+      EXPECT_EQ(readHostFile(staging() / "a.dll"), "new a.dll");
+      EXPECT_EQ(readHostFile(staging() / "neu.txt"), "new neu.txt");
+      EXPECT_TRUE(app::stagingIsComplete(
+          "C:\\ZOV\\ums_43G",
+          app::selectRows(app::XTEXTTOARRAY(readHostFile(program() / "dir_upd.txt")), "4.3F")));
+    }
+  }
+}
+
+// ums_43G made beforehand as a link to a folder elsewhere that holds a complete-looking
+// download: nothing there is used or changed; the link goes and the files come from the server.
+TEST_F(Download, AStagingDirectoryThatIsALinkIsNeitherUsedNorWrittenThrough) {
+  publishProgram("MZ program");
+  publishManifest("zov.exe\t4.3G\r\n");
+  const stdfs::path elsewhere = drives.host('E') / "fremd";
+  writeHostFile(elsewhere / "zov.exe", "planted program");
+  writeHostFile(elsewhere / "down_ok.txt", completionLog({"C:\\ZOV\\ums_43G\\zov.exe\t15"}));
+  stdfs::create_directory_symlink(elsewhere, staging());
+  const auto result = download("U", "4.3F");
+  EXPECT_EQ(result.code, 1) << result.text;
+  EXPECT_FALSE(stdfs::is_symlink(staging()));
+  EXPECT_EQ(readHostFile(staging() / "zov.exe"), "MZ program");
+  EXPECT_EQ(namesIn(elsewhere), (std::set<std::string>{"zov.exe", "down_ok.txt"}));
+  EXPECT_EQ(readHostFile(elsewhere / "zov.exe"), "planted program");
 }
 
 TEST_F(Download, AFileThatCannotBeFetchedStopsTheDownload) {

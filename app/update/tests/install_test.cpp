@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "platform/gui/testing/gui_testing.h"
 #include "tests/support/child_process.h"
+#include "tests/support/disk_full.h"
 #include "tests/support/temp_drives.h"
 
 using namespace core::literals;
@@ -175,6 +176,60 @@ TEST_F(Install, ATargetInUseEndsTheRunExceptForTheHelpFile) {
   }
 }
 
+// A disk that fills up while the new file is written (the write comes back short): the old
+// file stays whole, with the message of a file that could not be written.
+TEST_F(Install, AFullDiskLeavesTheOldFileWhole) {
+  struct Case {
+    const char* name;
+    int kind;
+    std::string text;  // empty: skipped without a message
+  };
+  const Case cases[] = {
+      {"readme.txt", 1, cannotWrite("C:\\ZOV\\readme.txt") + kAbort},
+      {"zov.exe", 3, cannotWrite("C:\\ZOV\\zov.exe") + kAbort + kAdvice},
+      {"zov-help.chm", 2, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = readHostFile(zov() / c.name);
+    writeHostFile(staging() / c.name, std::string(300 * 1024, 'n'));
+    {
+      testing_support::FileSizeLimit diskFull(256 * 1024);
+      auto body = [&] { app::UPD_COPY(c.name, "", "C:\\ZOV\\ums_43G", "C:\\ZOV", c.kind); };
+      if (c.text.empty()) {
+        const auto end = gt::runAsMain(body);
+        EXPECT_EQ(end.how, gt::Outcome::How::Returned) << end.describe();
+      } else {
+        expectAbort(body, c.text);
+      }
+    }
+    EXPECT_EQ(readHostFile(zov() / c.name), before);
+    EXPECT_FALSE(stdfs::exists(zov() / ("~zov~" + std::string(c.name)))) << "no part file is left";
+  }
+}
+
+// A link in the installation with the name of a file: to a file outside, or dangling (to a
+// file that does not exist yet). The link is replaced by the new file; nothing outside changes.
+TEST_F(Install, ALinkInTheTargetsPlaceIsReplacedNeverWrittenThrough) {
+  const stdfs::path outside = drives.host('D') / "fremd.txt";
+  for (bool dangling : {false, true}) {
+    SCOPED_TRACE(dangling ? "dangling" : "to a file");
+    stdfs::remove(outside);
+    if (!dangling) writeHostFile(outside, "someone else's");
+    stdfs::remove(zov() / "neu.txt");
+    stdfs::create_symlink(outside, zov() / "neu.txt");
+    writeHostFile(staging() / "neu.txt", "new neu.txt");
+    const auto end = gt::runAsMain([] { app::UPD_COPY("neu.txt", "", "C:\\ZOV\\ums_43G", "C:\\ZOV", 1); });
+    ASSERT_EQ(end.how, gt::Outcome::How::Returned) << end.describe();
+    EXPECT_FALSE(stdfs::is_symlink(zov() / "neu.txt"));
+    EXPECT_EQ(readHostFile(zov() / "neu.txt"), "new neu.txt");
+    if (dangling)
+      EXPECT_FALSE(stdfs::exists(outside)) << "nothing was created outside";
+    else
+      EXPECT_EQ(readHostFile(outside), "someone else's");
+  }
+}
+
 TEST_F(Install, ADirectoryInTheTargetsPlaceCannotBeReplaced) {
   stdfs::create_directories(zov() / "daten.txt");
   writeHostFile(staging() / "daten.txt", "new daten.txt");
@@ -217,6 +272,47 @@ TEST_F(Install, ProgramFilesComeInASecondPass) {
               notFound("C:\\ZOV\\ums_43G\\zovres.dll") + kAbort + kAdvice);
 }
 
+// The marker stands in the staging directory while files are replaced: still there when the
+// run ends half way, gone after the last file.
+TEST_F(Install, TheInstallationIsMarkedFromTheFirstFileToTheLast) {
+  writeHostFile(staging() / "neu.txt", "new neu.txt");
+  const stdfs::path marker = staging() / app::kInstallMarker;
+  app::setRecoveryPoint({"C:\\ZOV\\ZOV_SICH_U43F_2026_12_01", false});
+  stdfs::remove(staging() / "zov.exe");
+  atAbort = [&] {
+    ASSERT_TRUE(stdfs::exists(marker));
+    EXPECT_NE(readHostFile(marker).find("Sicherung: C:\\ZOV\\ZOV_SICH_U43F_2026_12_01\r\n"),
+              std::string::npos);
+    EXPECT_TRUE(isNew("zovres.dll")) << "listed before zov.exe";
+  };
+  expectAbort([] { app::installStaged(kRows, "C:\\ZOV\\ums_43G", "C:\\ZOV\\"); },
+              notFound("C:\\ZOV\\ums_43G\\zov.exe") + ycr + ycr +
+                  "Die letzte vollständige Datensicherung liegt im Verzeichnis"_w + ycr +
+                  "C:\\ZOV\\ZOV_SICH_U43F_2026_12_01" + kAbort + kAdvice);
+  EXPECT_EQ(app::readInstallMarker("C:\\ZOV\\ums_43G"), "C:\\ZOV\\ZOV_SICH_U43F_2026_12_01");
+
+  writeHostFile(staging() / "zov.exe", "new zov.exe");
+  gt::resetProgram();
+  const auto end = gt::runAsMain([] { app::installStaged(kRows, "C:\\ZOV\\ums_43G", "C:\\ZOV\\"); });
+  ASSERT_EQ(end.how, gt::Outcome::How::Returned) << end.describe();
+  EXPECT_FALSE(stdfs::exists(marker));
+  EXPECT_FALSE(app::readInstallMarker("C:\\ZOV\\ums_43G").has_value());
+  app::setRecoveryPoint({});
+}
+
+// After an interrupted installation every failure leaves a mixed installation: each gets the
+// recovery advice and the name of the backup that holds the installation as it was.
+TEST_F(Install, InAMixedInstallationEveryFailureNamesTheBackup) {
+  app::setRecoveryPoint({"C:\\ZOV\\ZOV_SICH_U43F_2026_12_01", true});
+  LockHolder holder(zov() / "readme.txt", "write");
+  ASSERT_TRUE(holder.locked());
+  expectAbort([] { app::UPD_COPY("readme.txt", "", "C:\\ZOV\\ums_43G", "C:\\ZOV\\", 1); },
+              cannotWrite("C:\\ZOV\\readme.txt") + kRestart + ycr + ycr +
+                  "Die letzte vollständige Datensicherung liegt im Verzeichnis"_w + ycr +
+                  "C:\\ZOV\\ZOV_SICH_U43F_2026_12_01" + kAbort + kAdvice);
+  app::setRecoveryPoint({});
+}
+
 TEST_F(Install, AnOrdinaryFileInUseStopsTheFirstPassBeforeAnyProgramFile) {
   writeHostFile(staging() / "neu.txt", "new neu.txt");
   LockHolder holder(zov() / "readme.txt", "write");
@@ -248,6 +344,26 @@ TEST_F(Install, StagingFromALocalManifestDirectoryFlattensTheNames) {
   EXPECT_EQ(readHostFile(zov() / "neu.txt"), "new b.txt");
   EXPECT_TRUE(isNew("zov.exe"));
   EXPECT_FALSE(stdfs::exists(zov() / "sub"));
+}
+
+// A staging directory that is a link to a folder elsewhere: the link goes, the folder it
+// pointed to is untouched, and the files are staged in a real directory.
+TEST_F(Install, AStagingLinkIsRemovedItselfBeforeAnythingIsStaged) {
+  const stdfs::path local = drives.host('D') / "UPDATE";
+  writeHostFile(local / "zov.exe", "new zov.exe");
+  const stdfs::path elsewhere = drives.host('E') / "fremd";
+  writeHostFile(elsewhere / "zov.exe", "planted program");
+  writeHostFile(elsewhere / "down_ok.txt", "planted log");
+  stdfs::remove_all(staging());
+  stdfs::create_directory_symlink(elsewhere, staging());
+  const app::Rows rows = {{"zov.exe", "4.3G", ""}};
+  const auto end = gt::runAsMain([&] { app::stageFromLocalDir(rows, "D:\\UPDATE", "C:\\ZOV\\ums_43G"); });
+  ASSERT_EQ(end.how, gt::Outcome::How::Returned) << end.describe();
+  EXPECT_FALSE(stdfs::is_symlink(staging()));
+  EXPECT_EQ(namesIn(staging()), std::set<std::string>{"zov.exe"});
+  EXPECT_EQ(readHostFile(staging() / "zov.exe"), "new zov.exe");
+  EXPECT_EQ(namesIn(elsewhere), (std::set<std::string>{"zov.exe", "down_ok.txt"}));
+  EXPECT_EQ(readHostFile(elsewhere / "zov.exe"), "planted program");
 }
 
 TEST_F(Install, AFileMissingInTheLocalManifestDirectoryEndsTheRun) {

@@ -3,6 +3,7 @@
 #include "app/update/manifest.h"
 #include "core/globals.h"
 #include "core/text.h"
+#include "platform/fs/fs.h"
 
 using namespace core::literals;
 using app::Row;
@@ -18,7 +19,6 @@ TEST(ManifestSplitting, RowsAndColumns) {
       {"zov.exe\t4.3G\t\t", {{"zov.exe", "4.3G"}}},
       {"a\r\n\r\nb\r\n", {{"a"}, {}, {"b"}}},
       {"a\r\n   \r\nb", {{"a"}, {}, {"b"}}},
-      {"a\nb\nc\n", {{"a\nb\nc\n"}}},  // line feeds alone: one line, its column as it is
       {"a\t\tc\r\n", {{"a", "", "c"}}},
       {"a\t \t\r\n", {{"a"}}},  // blank columns at the end are dropped
       {"", {}},
@@ -28,6 +28,31 @@ TEST(ManifestSplitting, RowsAndColumns) {
       {"sub\\x.dll\t4.4A\tneu.dll\tmore\r\n", {{"sub\\x.dll", "4.4A", "neu.dll", "more"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(app::XTEXTTOARRAY(c.text), c.rows) << c.text;
+}
+
+// Servers and editors elsewhere end rows in LF or CR alone; a BOM from a UTF-8 editor is no
+// part of the first name.
+TEST(ManifestSplitting, EveryKindOfRowEndAndAByteOrderMark) {
+  const Rows expected = {{"zov.exe", "4.3G"}, {"zovres.dll", "4.3G"}, {"sub\\a.txt", "", "a.txt"}};
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const std::string bom = "\xEF\xBB\xBF";
+  const Case cases[] = {
+      {"CR LF", "zov.exe\t4.3G\r\nzovres.dll\t4.3G\r\nsub\\a.txt\t\ta.txt\r\n"},
+      {"LF", "zov.exe\t4.3G\nzovres.dll\t4.3G\nsub\\a.txt\t\ta.txt\n"},
+      {"CR", "zov.exe\t4.3G\rzovres.dll\t4.3G\rsub\\a.txt\t\ta.txt\r"},
+      {"mixed, no end", "zov.exe\t4.3G\nzovres.dll\t4.3G\r\nsub\\a.txt\t\ta.txt"},
+      {"BOM, CR LF", bom + "zov.exe\t4.3G\r\nzovres.dll\t4.3G\r\nsub\\a.txt\t\ta.txt\r\n"},
+      {"BOM, LF", bom + "zov.exe\t4.3G\nzovres.dll\t4.3G\nsub\\a.txt\t\ta.txt"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(app::XTEXTTOARRAY(c.text), expected) << c.what;
+  EXPECT_EQ(app::XTEXTTOARRAY("a\n\nb\r\rc"), (Rows{{"a"}, {}, {"b"}, {}, {"c"}})) << "blank rows stay";
+  EXPECT_EQ(app::XTEXTTOARRAY(bom), Rows{}) << "a mark alone is an empty text";
+  std::string message;
+  EXPECT_EQ(app::XNEWVERS(bom + "zov.exe\t4.3G\nx.dll\t4.3G\n", message), "4.3G");
+  EXPECT_EQ(message, "");
 }
 
 TEST(ManifestSplitting, ExtensionToThreeColumns) {
@@ -91,6 +116,36 @@ TEST(ManifestRows, NamesThatWouldLeaveTheirDirectoryAreRefused) {
     Rows rows = {{"zov.exe", "4.3G", ""}, c.row};
     EXPECT_EQ(app::unsafeName(rows).has_value(), c.unsafe) << c.row[0] << " | " << c.row[2];
   }
+}
+
+// A name the file system cannot hold is refused with the manifest, before the backup; the
+// message shows its beginning only, so the box stays readable.
+TEST(ManifestRows, NamesLongerThanTheFileSystemAllowsAreRefused) {
+  const std::size_t name = platform::fs::maxNameLength(), path = platform::fs::maxPathLength();
+  struct Case {
+    const char* what;
+    Row row;
+    bool unsafe;
+  };
+  const Case cases[] = {
+      {"longest name", {std::string(name, 'a'), "4.3G", ""}, false},
+      {"one more", {std::string(name + 1, 'a'), "4.3G", ""}, true},
+      {"long in a sub-directory", {"sub\\" + std::string(name + 1, 'b'), "", ""}, true},
+      {"long target name", {"a.dll", "", std::string(name + 1, 'c')}, true},
+      {"path too long", {std::string(path + 1, 'd'), "", ""}, true},
+      {"one megabyte", {std::string(1 << 20, 'e'), "4.3G", ""}, true},
+  };
+  for (const auto& c : cases) {
+    Rows rows = {{"zov.exe", "4.3G", ""}, c.row};
+    auto bad = app::unsafeName(rows);
+    EXPECT_EQ(bad.has_value(), c.unsafe) << c.what;
+    if (bad) {
+      EXPECT_LT(app::unsafeNameMessage(*bad).size(), 200u) << c.what;
+    }
+  }
+  const std::string message = app::unsafeNameMessage(std::string(1 << 20, 'e'));
+  EXPECT_EQ(message, "Die Datei dir_upd.txt enthält einen ungültigen Dateinamen:\r\n"_w +
+                         std::string(100, 'e') + "...");
 }
 
 TEST(ManifestVersion, OfferedVersionFromText) {

@@ -17,7 +17,8 @@ namespace {
 // Runs hold_lock on a host file and waits until it reports the lock; closing its input ends it.
 class LockHolder {
  public:
-  LockHolder(const stdfs::path& file, const std::string& kind) : child_(ZOV_HOLD_LOCK_EXE, {file.string(), kind}) {}
+  LockHolder(const stdfs::path& file, const std::string& kind)
+      : child_(ZOV_HOLD_LOCK_EXE, {file.string(), kind}) {}
   bool locked() const { return child_.firstLine() == "locked"; }
   void release() { child_.finish(); }
 

@@ -16,10 +16,12 @@
 #include "core/failure.h"
 #include "core/text.h"
 #include "platform/fs/fs.h"
+#include "tests/support/disk_full.h"
 #include "tests/support/temp_drives.h"
 
 namespace fs = platform::fs;
 namespace stdfs = std::filesystem;
+using testing_support::FileSizeLimit;
 using testing_support::readHostFile;
 using testing_support::TempDrives;
 using testing_support::writeHostFile;
@@ -337,25 +339,6 @@ TEST_F(FsTest, ReadingWhatIsNoFileIsARuntimeFailure) {
 }
 
 // Lowers the largest file this process may write, as a full disk would stop it.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    struct rlimit lim = old_;
-    lim.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lim);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    ::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  struct rlimit old_ {};
-  void (*old_handler_)(int) = nullptr;
-};
-
 TEST_F(FsTest, AFullDiskLeavesNoPartFile) {
   const std::string big = randomBytes(1 << 20, 1);
   writeHostFile(drives.host('C') / "src.bin", big);

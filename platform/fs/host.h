@@ -1,0 +1,58 @@
+// Inside the file-system layer only: program paths parsed and resolved to host paths, and the
+// host primitives the public operations are made of (fs.cpp: drive table, paths, listings,
+// directories; files.cpp: writing, copying, replacing, syncing, locking).
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::fs::detail {
+
+namespace stdfs = std::filesystem;
+
+// A program path: a root ("C:\" or "\\server\share\") and its components, "." and ".."
+// folded, never above the root.
+struct Parsed {
+  std::string root;  // "C:\" or "\\server\share\"
+  std::vector<std::string> parts;
+  bool trailingSlash = false;
+  char drive() const { return root.size() == 3 && root[1] == ':' ? root[0] : 0; }
+  std::string text() const {
+    std::string out = root;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (i) out += '\\';
+      out += parts[i];
+    }
+    if (trailingSlash && !parts.empty()) out += '\\';
+    return out;
+  }
+};
+
+struct Resolved {
+  stdfs::path host;
+  bool exists = false;  // every component was found (a link counts as found, dangling or not)
+  Parsed parsed;
+};
+
+// The host path of a program path, matching existing names without regard to case; nothing
+// when the path is malformed or its drive unmapped.
+std::optional<Resolved> resolve(std::string_view winPath);
+bool rootPath(const Resolved& r);
+// The host form of one name (UTF-8 elsewhere, UTF-16 on Windows).
+stdfs::path hostName(const std::string& winName);
+bool isExeName(std::string_view winName);
+
+// Following links.
+bool hostIsFile(const stdfs::path& p);
+bool hostIsDir(const stdfs::path& p);
+// Another program holds a lock on some byte of the file.
+bool hostInUse(const stdfs::path& p);
+bool hostRename(const stdfs::path& from, const stdfs::path& to);  // never replaces
+bool hostDelete(const stdfs::path& p);
+
+}  // namespace platform::fs::detail
