@@ -704,6 +704,14 @@ void NtxIndex::withEntries(const std::function<void(const std::vector<IndexEntry
   locks::ShortLock lock(file_, shared_, false, "index");
   sync(false);
   std::vector<IndexEntry> entries;
+  everyPage([&](const Page& p) {
+    entries.insert(entries.end(), p.entries.begin(), p.entries.end());
+    return true;
+  });
+  check(entries);
+}
+
+bool NtxIndex::everyPage(const std::function<bool(const Page&)>& visit) {
   std::vector<std::pair<std::uint32_t, int>> todo{{root_, 0}};
   std::uint64_t pages = 0;
   while (!todo.empty()) {
@@ -712,11 +720,11 @@ void NtxIndex::withEntries(const std::function<void(const std::vector<IndexEntry
     if (depth > kMaxDepth || ++pages > fileSize_ / kNtxPage)
       throw core::RuntimeFailure("damaged index " + path().string() + ": tree too deep or looping");
     const Page& p = page(pg);
-    entries.insert(entries.end(), p.entries.begin(), p.entries.end());
+    if (!visit(p)) return false;
     if (!p.leaf())
       for (auto c : p.children) todo.emplace_back(c, depth + 1);
   }
-  check(entries);
+  return true;
 }
 
 std::uint64_t NtxIndex::position(Cursor& c) {

@@ -187,6 +187,9 @@ class NtxIndex {
   void insertLocked(const IndexEntry& e);
   bool removeLocked(const IndexEntry& e);
   bool heldAnywhere(const IndexEntry& e);  // a walk of every page
+  // Visits every page of the tree once, bounded and cycle-safe; stops early (and answers false)
+  // when visit answers false.
+  bool everyPage(const std::function<bool(const Page&)>& visit);
   void rebalance(Path& path);
   template <class Op>
   void change(Op&& op);

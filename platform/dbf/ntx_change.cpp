@@ -261,20 +261,8 @@ bool NtxIndex::removeLocked(const IndexEntry& e) {
 }
 
 bool NtxIndex::heldAnywhere(const IndexEntry& e) {
-  std::vector<std::pair<std::uint32_t, int>> todo{{root_, 0}};
-  std::uint64_t pages = 0;
-  while (!todo.empty()) {
-    auto [pg, depth] = todo.back();
-    todo.pop_back();
-    if (depth > kMaxDepth || ++pages > fileSize_ / kNtxPage)
-      throw core::RuntimeFailure("damaged index " + path().string() + ": tree too deep or looping");
-    const Page& p = page(pg);
-    for (const auto& x : p.entries)
-      if (x == e) return true;
-    if (!p.leaf())
-      for (auto c : p.children) todo.emplace_back(c, depth + 1);
-  }
-  return false;
+  return !everyPage(
+      [&](const Page& p) { return std::find(p.entries.begin(), p.entries.end(), e) == p.entries.end(); });
 }
 
 void NtxIndex::rebalance(Path& path) {
