@@ -6,6 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 jobs=$(nproc)
+# Compile-cache entries keyed by paths relative to the checkout, so another clone of the
+# project on the same machine (a CI run) reuses them.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
 run_suite() {  # build dir, extra cmake args...
   local dir=$1
