@@ -122,11 +122,15 @@ TEST_F(ZBrowseTest, WidthSharesAndPlacement) {
   struct Case {
     int height, snapped;
   };
-  for (const Case& c : {Case{225, 205}, Case{50, 29}, Case{250, 249}}) {
+  // Whole rows of 22 above 29, by the integer part: below 29 the height stays 29 (down to 7).
+  for (const Case& c : {Case{225, 205}, Case{50, 29}, Case{250, 249}, Case{28, 29}, Case{20, 29}, Case{10, 29},
+                        Case{5, 7}}) {
     Value size = arr(580, c.height);
     b->PosSize(arr(20, 70), size);
     EXPECT_EQ(size[2].number(), c.snapped) << c.height;
     EXPECT_EQ(b->size().height, c.snapped);
+    // The width: the columns' widths in whole pixels (216 + 43 + 216 + 78) and 17.
+    EXPECT_EQ(size[1].number(), 570) << c.height;
   }
   const double widths[] = {216.796875, 43.359375, 216.796875, 78.046875};
   for (int i = 1; i <= 4; ++i) EXPECT_DOUBLE_EQ(b->column(i)->setting(116).number(), widths[i - 1]);
@@ -153,17 +157,22 @@ TEST_F(ZBrowseTest, ColumnDescriptionsGetDefaults) {
   EXPECT_EQ(b->column(1)->setting(119).text(), "10.Arial Fett");
 }
 
-TEST_F(ZBrowseTest, TheHeadingsRightButtonAsksForTheSortMenu) {
+TEST_F(ZBrowseTest, TheHeadingsRightButtonOpensTheMenuOverTheMainWindow) {
   auto b = make();
   b->set("Spalten", directoryColumns());
   b->set("Array", records({"C:\\ZOV\\", "D:\\ZOV\\"}));
   b->Create();
   b->PosSize(arr(20, 70), arr(580, 225));
-  int asked = 0;
-  b->setSortHandler([&](const Value&, int column) { asked = column; });
+  core::globals().set("yMDI", Value(std::static_pointer_cast<gui::Control>(dialog)));
   gt::rightClickHeading(b, 3);
   gui::drainEvents(20);
-  EXPECT_EQ(asked, 3);
+  ASSERT_NE(b->menu(), nullptr);
+  const auto parent = b->menu()->parent();
+  EXPECT_TRUE(parent == dialog || parent == dialog->drawingArea()) << "parented to the main window";
+  EXPECT_TRUE(b->menu()->isOpen());
+  // The directory list (lSort false) offers only the copy, without separator.
+  ASSERT_EQ(b->menu()->itemCount(), 1);
+  EXPECT_EQ(b->menu()->itemCaption(1), "Tabelleninhalt in die Zwischenablage");
 }
 
 // --- table mode ------------------------------------------------------------------------------
