@@ -42,11 +42,20 @@ void XRCLEAR() {
     const int n = static_cast<int>(i);
     switch (fields[i].type) {
       case 'C':
-      case 'M': t.put(n, Value("")); break;
-      case 'N': t.put(n, Value(0)); break;
-      case 'D': t.put(n, Value(core::Date())); break;
-      case 'L': t.put(n, Value(false)); break;
-      default: break;
+      case 'M':
+        t.put(n, Value(""));
+        break;
+      case 'N':
+        t.put(n, Value(0));
+        break;
+      case 'D':
+        t.put(n, Value(core::Date()));
+        break;
+      case 'L':
+        t.put(n, Value(false));
+        break;
+      default:
+        break;
     }
   }
 }

@@ -842,7 +842,8 @@ std::string Menu::itemCaption(int item) const {
 }
 bool Menu::isSeparator(int item) const {
   std::lock_guard lock(itemsMutex_);
-  return item >= 1 && item <= static_cast<int>(items_.size()) && items_[static_cast<std::size_t>(item - 1)].separator;
+  return item >= 1 && item <= static_cast<int>(items_.size()) &&
+         items_[static_cast<std::size_t>(item - 1)].separator;
 }
 void Menu::popup(const Ref& over, Point pos) {
   std::vector<std::pair<std::string, bool>> items;

@@ -18,7 +18,8 @@ void mergeSort(std::vector<T>& items, Before before) {
     for (std::size_t lo = 0; lo < n; lo += 2 * width) {
       const std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
       std::size_t i = lo, j = mid, k = lo;
-      while (i < mid && j < hi) buffer[k++] = before(items[j], items[i]) ? std::move(items[j++]) : std::move(items[i++]);
+      while (i < mid && j < hi)
+        buffer[k++] = before(items[j], items[i]) ? std::move(items[j++]) : std::move(items[i++]);
       while (i < mid) buffer[k++] = std::move(items[i++]);
       while (j < hi) buffer[k++] = std::move(items[j++]);
     }

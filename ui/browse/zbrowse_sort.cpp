@@ -50,8 +50,9 @@ void ZBrowse::Sort(const Value& mousePos, const Value& column) {
   std::weak_ptr<ZBrowse> weak = std::static_pointer_cast<ZBrowse>(self());
   if (!get("Array").isNil() && get("lSort").logicalOr(false)) {
     const Value spalten = get("Spalten");
-    const std::string heading =
-        n >= 1 && static_cast<std::size_t>(n) <= spalten.size() ? spalten[static_cast<std::size_t>(n)][1].textOr("") : "";
+    const std::string heading = n >= 1 && static_cast<std::size_t>(n) <= spalten.size()
+                                    ? spalten[static_cast<std::size_t>(n)][1].textOr("")
+                                    : "";
     menu->addItem("Aufsteigend sortieren nach " + heading, menuAction([weak, n] {
                     if (auto b = weak.lock()) b->SortAuf(true, n);
                   }));
@@ -66,7 +67,8 @@ void ZBrowse::Sort(const Value& mousePos, const Value& column) {
   menu->addItem("Tabelleninhalt in die Zwischenablage", menuAction([weak] {
                   if (auto b = weak.lock()) b->Clip();
                 }));
-  const gui::Point at = mousePos.isArray() && mousePos.size() >= 2 ? gui::toPoint(mousePos) : gui::Point{0, 0};
+  const gui::Point at =
+      mousePos.isArray() && mousePos.size() >= 2 ? gui::toPoint(mousePos) : gui::Point{0, 0};
   menu_ = menu;
   menu->popup(self(), gui::Point{at.x + 20, at.y - 15});
 }
@@ -81,7 +83,8 @@ void ZBrowse::SortAuf(bool ascending, int n) {
     Value key, row;
   };
   std::vector<Row> rows;
-  for (std::size_t i = 1; i <= array.size(); ++i) rows.push_back({core::memberOf(array[i], member), array[i]});
+  for (std::size_t i = 1; i <= array.size(); ++i)
+    rows.push_back({core::memberOf(array[i], member), array[i]});
   // x before y: ascending when x < y, descending when x > y. Both are strict, so equal cells
   // keep their order; the sort stays safe where XGE over mixed cells is not transitive.
   mergeSort(rows, [ascending](const Row& x, const Row& y) {

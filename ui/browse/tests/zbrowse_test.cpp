@@ -6,7 +6,9 @@
 #include "core/globals.h"
 #include "core/object.h"
 #include "core/text.h"
+#include "data/clipcopy.h"
 #include "platform/dbf/workarea.h"
+#include "platform/gui/clipboard.h"
 #include "platform/gui/codes.h"
 #include "platform/gui/events.h"
 #include "platform/gui/testing/gui_testing.h"
@@ -19,6 +21,9 @@ using core::arr;
 using core::Value;
 
 namespace {
+
+// The toolkit's numbers of the keys and the Ctrl modifier (gt::pressKey takes them).
+constexpr int kToolkitHome = 0x01000010, kToolkitEnd = 0x01000011, kToolkitCtrl = 0x04000000;
 
 class ZBrowseTest : public ::testing::Test {
  public:
@@ -123,8 +128,8 @@ TEST_F(ZBrowseTest, WidthSharesAndPlacement) {
     int height, snapped;
   };
   // Whole rows of 22 above 29, by the integer part: below 29 the height stays 29 (down to 7).
-  for (const Case& c : {Case{225, 205}, Case{50, 29}, Case{250, 249}, Case{28, 29}, Case{20, 29}, Case{10, 29},
-                        Case{5, 7}}) {
+  for (const Case& c :
+       {Case{225, 205}, Case{50, 29}, Case{250, 249}, Case{28, 29}, Case{20, 29}, Case{10, 29}, Case{5, 7}}) {
     Value size = arr(580, c.height);
     b->PosSize(arr(20, 70), size);
     EXPECT_EQ(size[2].number(), c.snapped) << c.height;
@@ -295,6 +300,72 @@ TEST_F(ZBrowseTable, ARecordListShowsItsRecords) {
   EXPECT_DOUBLE_EQ(b->dbPos(), 100);
   b->GoPos(50);
   EXPECT_EQ(name(), "ABA");
+}
+
+std::vector<std::string> shownNames(ui::browse::ZBrowse& b) {
+  std::vector<std::string> out;
+  for (const auto& row : b.shownRows()) out.push_back(core::rtrim(row[0]));
+  return out;
+}
+
+TEST_F(ZBrowseTable, TheWidgetShowsTheRangeInItsDirection) {
+  struct Case {
+    const char* bereich;
+    bool invers;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"ABC", false, {"ABC", "ABCX", "abcy", "ABCZ"}},
+      {"ABC", true, {"ABCZ", "abcy", "ABCX", "ABC"}},
+      {"X", false, {"XYZ"}},
+      {"", true, {"XYZ", "ABD", "ABCZ", "abcy", "ABCX", "ABC", "ABA"}},
+  };
+  for (const Case& c : cases) {
+    auto b = table("C:\\names", c.bereich, c.invers);
+    b->PosSize(arr(20, 70), arr(580, 225));
+    EXPECT_EQ(shownNames(*b), c.rows) << c.bereich << (c.invers ? " reversed" : "");
+    EXPECT_EQ(b->currentRow(), 1);
+    EXPECT_EQ(name(), c.rows.front()) << "the record stays on the first row";
+    // The end keys go to the range's ends, not the table's.
+    gt::pressKey(b, kToolkitEnd, kToolkitCtrl);
+    gui::drainEvents(20);
+    EXPECT_EQ(name(), c.rows.back()) << c.bereich;
+    EXPECT_EQ(shownNames(*b), c.rows);
+    gt::pressKey(b, kToolkitHome, kToolkitCtrl);
+    gui::drainEvents(20);
+    EXPECT_EQ(name(), c.rows.front()) << c.bereich;
+    b->Destroy();
+  }
+}
+
+TEST_F(ZBrowseTable, CopyingATableListLeavesTheListAsItIs) {
+  core::globals().declare("ycr", "\r\n");
+  data::setStatusMessage([](const std::string&, const std::string&) {});
+  auto b = table("C:\\names", "ABC", true);
+  b->PosSize(arr(20, 70), arr(580, 225));
+  gt::markRow(b, 3);
+  gui::drainEvents(20);
+  EXPECT_EQ(name(), "ABCX");
+  const std::uint32_t record = dbf::current().recNo();
+  const int listArea = dbf::selected();
+  dbf::createTable("C:\\other", {{"X", 'C', 1, 0}});
+  const int otherArea = dbf::use("C:\\other", 0);
+  const auto areasBefore = dbf::usedAreas();
+
+  b->Clip();
+  EXPECT_EQ(gui::clipboardText(),
+            "Name\tNr\r\nABCZ      \t20\r\nabcy      \t15\r\nABCX      \t20.5\r\nABC       \t10")
+      << "every row of the range, reversed";
+  EXPECT_EQ(dbf::selected(), otherArea) << "the area that was current";
+  EXPECT_EQ(dbf::usedAreas(), areasBefore) << "the copy's own area is closed";
+  EXPECT_EQ(dbf::tableIn(listArea)->recNo(), record) << "the list's record";
+  EXPECT_EQ(b->currentRow(), 3) << "the list's selection";
+
+  // A range without keys still writes the row the copy's area stands on.
+  auto none = table("C:\\names", "QQQ");
+  none->Clip();
+  EXPECT_EQ(gui::clipboardText(), "Name\tNr\r\n          \t0");
+  data::setStatusMessage({});
 }
 
 }  // namespace
