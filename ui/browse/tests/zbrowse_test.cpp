@@ -13,6 +13,7 @@
 #include "platform/gui/events.h"
 #include "platform/gui/testing/gui_testing.h"
 #include "tests/support/temp_drives.h"
+#include "ui/browse/tests/numbered_table.h"
 
 namespace dbf = platform::dbf;
 namespace gui = platform::gui;
@@ -23,7 +24,8 @@ using core::Value;
 namespace {
 
 // The toolkit's numbers of the keys and the Ctrl modifier (gt::pressKey takes them).
-constexpr int kToolkitHome = 0x01000010, kToolkitEnd = 0x01000011, kToolkitCtrl = 0x04000000;
+constexpr int kToolkitHome = 0x01000010, kToolkitEnd = 0x01000011, kToolkitPageDown = 0x01000017,
+              kToolkitCtrl = 0x04000000;
 
 class ZBrowseTest : public ::testing::Test {
  public:
@@ -366,6 +368,37 @@ TEST_F(ZBrowseTable, CopyingATableListLeavesTheListAsItIs) {
   none->Clip();
   EXPECT_EQ(gui::clipboardText(), "Name\tNr\r\n          \t0");
   data::setStatusMessage({});
+}
+
+TEST_F(ZBrowseTest, AMillionRowTableOpensPagesAndJumpsToTheEnd) {
+  const std::string file = ui::browse::testing::numberedTables().table(1000000);
+  auto b = make();
+  b->set("Spalten", arr(arr("Nr", "NR", 8), arr("Name", "NAME", 20)));
+  b->set("File", file);
+  b->set("Index", file);
+  b->Create();
+  b->PosSize(arr(20, 70), arr(580, 225));
+  auto firstCells = [&] {
+    std::vector<std::string> out;
+    for (const auto& row : b->shownRows()) out.push_back(core::alltrim(row[0]));
+    return out;
+  };
+  EXPECT_EQ(firstCells(), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8"}));
+  gt::pressKey(b, kToolkitPageDown);
+  gui::drainEvents(20);
+  EXPECT_EQ(firstCells().front(), "9");
+  EXPECT_EQ(dbf::current().get("NR").number(), 9);
+  gt::pressKey(b, kToolkitEnd, kToolkitCtrl);
+  gui::drainEvents(20);
+  EXPECT_EQ(firstCells(), (std::vector<std::string>{"999993", "999994", "999995", "999996", "999997",
+                                                    "999998", "999999", "1000000"}));
+  EXPECT_EQ(b->currentRow(), 8);
+  EXPECT_EQ(b->scrollBar().value, gui::Browse::kScrollSteps) << "the scroll bar at its end";
+  gt::dragBrowseScrollBar(b, 0.25);
+  gui::drainEvents(20);
+  const double nr = dbf::current().get("NR").number();
+  EXPECT_NEAR(nr, 250000, 2);
+  EXPECT_EQ(firstCells().front(), std::to_string(static_cast<long>(nr))) << "the window starts at the record";
 }
 
 }  // namespace
