@@ -1,8 +1,10 @@
 // The table engine's figures, each as a ratio against a baseline measured in the same run:
 //   full scan        engine (every field of every record)   / raw read of the same file
-//   seek             seek in 10k and 100k rows               / seek in 1k rows (logarithmic
-//                    growth keeps these near log(n)/log(1k), far below the linear 10 and 100)
-//   append           append with two indexes                 / append without indexes
+//   seek             seek in 20k, 200k and 1M rows           / seek in 2k rows (logarithmic
+//                    growth keeps these near log(n)/log(2k), far below the linear 10, 100,
+//                    500; the tables are larger than the read-ahead so every seek reads pages)
+//   append           append with two indexes                 / append without indexes (the
+//                    exclusive table writes its headers once, at the commit)
 //   lock scan        the active-user scan of a 10,000-row user table (walk, try each record
 //                    lock, release at the close) / a plain loop of lock attempts on the file
 #include <benchmark/benchmark.h>
@@ -95,7 +97,7 @@ void BM_Seek(benchmark::State& state) {
     benchmark::DoNotOptimize(found);
   }
 }
-BENCHMARK(BM_Seek)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_Seek)->Arg(2000)->Arg(20000)->Arg(200000)->Arg(1000000);
 
 void appendRows(benchmark::State& state, bool indexed) {
   const fs::path p = dir() / (indexed ? "append2.dbf" : "append0.dbf");
@@ -209,10 +211,12 @@ int main(int argc, char** argv) {
   };
   std::printf("\nratios (against baselines measured in this run)\n");
   ratio("full scan, 100k rows / raw read of the file", "BM_ScanEngine", "BM_ScanRawRead", "");
-  ratio("seek in 10k rows / seek in 1k rows", "BM_Seek/10000", "BM_Seek/1000",
-        "(logarithmic: one more page level; linear would be 10)");
-  ratio("seek in 100k rows / seek in 1k rows", "BM_Seek/100000", "BM_Seek/1000",
-        "(logarithmic: two more page levels; linear would be 100)");
+  ratio("seek in 20k rows / seek in 2k rows", "BM_Seek/20000", "BM_Seek/2000",
+        "(logarithmic: about one more page level; linear would be 10)");
+  ratio("seek in 200k rows / seek in 2k rows", "BM_Seek/200000", "BM_Seek/2000",
+        "(logarithmic: about two more page levels; linear would be 100)");
+  ratio("seek in 1M rows / seek in 2k rows", "BM_Seek/1000000", "BM_Seek/2000",
+        "(logarithmic: about three more page levels; linear would be 500)");
   ratio("append with two indexes / without", "BM_AppendTwoIndexes", "BM_AppendNoIndex", "");
   ratio("lock scan of 10k users / plain lock loop", "BM_LockScanEngine", "BM_LockScanPlainLoop", "");
   benchmark::Shutdown();

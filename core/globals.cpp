@@ -38,6 +38,22 @@ void Globals::set(std::string_view name, Value v) {
   vars_[upper(name)] = std::move(v);
 }
 
+void Globals::setTogether(std::initializer_list<std::pair<std::string_view, Value>> vars) {
+  std::lock_guard lock(mutex_);
+  for (const auto& [name, v] : vars) vars_[upper(name)] = v;
+}
+
+std::vector<Value> Globals::getTogether(std::initializer_list<std::string_view> names,
+                                        const Value& dflt) const {
+  std::lock_guard lock(mutex_);
+  std::vector<Value> out;
+  for (auto name : names) {
+    auto it = vars_.find(upper(name));
+    out.push_back(it == vars_.end() ? dflt : it->second);
+  }
+  return out;
+}
+
 void Globals::clear() {
   std::lock_guard lock(mutex_);
   vars_.clear();

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/value.h"
 
@@ -21,7 +23,11 @@ class Globals {
   Value get(std::string_view name) const;
   Value getOr(std::string_view name, Value dflt) const;
   void set(std::string_view name, Value v);  // declares when missing
-  void clear();                              // forget every variable (a new run)
+  // Several variables written, or read, in one step: a reader never sees some of them new and
+  // the others old (the step number and its share, for the progress thread).
+  void setTogether(std::initializer_list<std::pair<std::string_view, Value>> vars);
+  std::vector<Value> getTogether(std::initializer_list<std::string_view> names, const Value& dflt) const;
+  void clear();  // forget every variable (a new run)
 
  private:
   mutable std::mutex mutex_;

@@ -1,5 +1,6 @@
 #include "core/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -172,11 +173,22 @@ std::size_t at(std::string_view needle, std::string_view hay) {
   return p == std::string_view::npos ? 0 : p + 1;
 }
 
+double roundHalfAway(double value, int decimals) {
+  if (!std::isfinite(value) || std::fabs(value) >= 1e15) return value;
+  decimals = std::max(0, std::min(decimals, 30));
+  const double p = std::pow(10.0, decimals);
+  double scaled = value * p;
+  // The nudge keeps a half that binary fractions put just below it (2.675, 0.185 * 100) a half.
+  scaled = scaled >= 0 ? std::floor(scaled + 0.5 + 1e-9) : -std::floor(-scaled + 0.5 + 1e-9);
+  return scaled / p;
+}
+
 std::string str(double value, int width, int decimals) {
   if (width < 1) width = 1;
   if (decimals < 0) decimals = 0;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+  char buf[400];
+  // Rounded first, so that printf's own rounding (halves to even) has nothing left to decide.
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, roundHalfAway(value, decimals));
   std::string s = buf;
   if (s == "-0" || (s.size() > 1 && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos))
     s = s.substr(1);  // no negative zero

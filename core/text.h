@@ -118,7 +118,11 @@ std::string replaceAll(std::string s, std::string_view from, std::string_view to
 // "ABC" -> position of needle (1-based), 0 when not found.
 std::size_t at(std::string_view needle, std::string_view hay);
 
-// STR(number, width, decimals): right-aligned, '*' filled when it does not fit.
+// A number rounded to decimals places as xBase rounds: halves away from zero (18.5 -> 19,
+// -18.5 -> -19). Numbers of 1e15 and more are returned as they are.
+double roundHalfAway(double value, int decimals);
+// STR(number, width, decimals): rounded as roundHalfAway, right-aligned, '*' filled when it
+// does not fit.
 std::string str(double value, int width = 10, int decimals = 0);
 // Leading number of a text as VAL does: blanks skipped, sign, digits, one point.
 double val(std::string_view s);

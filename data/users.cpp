@@ -43,17 +43,19 @@ struct CloseAtEnd {
   }
 };
 
-}  // namespace
-
-std::vector<std::string> XUSER_LIST(const std::vector<std::string>& leaveOut, const std::string& only) {
+// The active users as XUSER_LIST finds them. In natural order every row of the table is
+// visited, whatever its index holds; the index order only matters where the list is shown.
+std::vector<std::string> activeUsers(const std::vector<std::string>& leaveOut, const std::string& only,
+                                     bool naturalOrder) {
   std::vector<std::string> active;
   // With yNo_DB no table is opened: nothing is scanned, rather than whatever table is current.
-  if (XOPEN1("user", 0, true).empty()) return active;
+  if (XOPEN1("USER", 0, true).empty()) return active;
   CloseAtEnd close;  // closing releases every lock taken below
   std::vector<std::string> skip;
   for (const auto& id : leaveOut) skip.push_back(idKey(id));
   const std::string wanted = idKey(only);
   platform::dbf::Table& t = platform::dbf::current();
+  if (naturalOrder) t.setOrder(0);
   for (t.goTop(); !t.eof(); t.skip(1)) {
     const std::string id = t.get("ID").text();
     const std::string key = idKey(id);
@@ -64,10 +66,18 @@ std::vector<std::string> XUSER_LIST(const std::vector<std::string>& leaveOut, co
   return active;
 }
 
+}  // namespace
+
+std::vector<std::string> XUSER_LIST(const std::vector<std::string>& leaveOut, const std::string& only) {
+  return activeUsers(leaveOut, only, false);
+}
+
+// Counting does not depend on the order: the rows are counted in natural order, so that a row
+// that a damaged index misses still counts (program files are not replaced under its user).
 int XUSER() {
   const std::string own = ownUser();
   int result = 0;
-  for (const auto& id : XUSER_LIST()) {
+  for (const auto& id : activeUsers({}, "", true)) {
     const std::string trimmed = core::rtrim(id);
     if (trimmed == own) continue;
     if (trimmed == "ZOV_HG") {
@@ -80,12 +90,12 @@ int XUSER() {
 }
 
 bool XUSER_HG() {
-  return !XUSER_LIST({}, "ZOV_HG").empty();
+  return !activeUsers({}, "ZOV_HG", true).empty();
 }
 
 std::string XUSER_INOFF_ABM(bool includeOwn, bool clear, std::string* name) {
   std::string found;
-  if (XOPEN1("user", 0).empty()) return found;
+  if (XOPEN1("User", 0).empty()) return found;
   CloseAtEnd close;
   const std::string own = ownUser();
   platform::dbf::Table& t = platform::dbf::current();
@@ -121,6 +131,7 @@ void XUSER_REPAIR() {
   std::string last = "~~";
   bool removed = false;
   for (t.goTop(); !t.eof(); t.skip(1)) {
+    if (t.deleted()) continue;  // only live rows count: a deleted row goes with the pack anyway
     const std::string key = idKey(t.get("ID").text());
     if (key == last) {
       t.markDeleted();
@@ -134,8 +145,9 @@ void XUSER_REPAIR() {
 
 void XUSER_REPAIR1(const std::string& id, const std::string& name) {
   platform::dbf::Table& t = platform::dbf::current();
-  t.seek(core::Value(core::upper(id)));
-  if (!t.eof() && idKey(t.get("ID").text()) == idKey(id)) return;
+  // A deleted row with the identifier is no row: the pack would remove it.
+  for (t.seek(core::Value(core::upper(id))); !t.eof() && idKey(t.get("ID").text()) == idKey(id); t.skip(1))
+    if (!t.deleted()) return;
   t.append();
   t.put("ID", core::Value(id));
   t.put("Name", core::Value(name));

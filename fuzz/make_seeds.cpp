@@ -106,6 +106,74 @@ void indexSeeds(const fs::path& out) {
   }
 }
 
+// Key inputs: flags, expression, line feed, records of the keys target's table.
+void keySeeds(const fs::path& out) {
+  const fs::path work = zov_fuzz::scratch() / "keys.dbf";
+  Table::create(
+      work,
+      {{"ID", 'C', 10, 0}, {"NR", 'N', 8, 2}, {"D", 'D', 8, 0}, {"OK", 'L', 1, 0}, {"NAME", 'C', 20, 0}});
+  std::string records;
+  {
+    Table t(work, OpenOptions{true});
+    for (int i = 0; i < 12; ++i) {
+      t.append();
+      t.put("ID", core::Value(i % 4 == 0 ? std::string() : "id" + std::to_string(i * 37 % 11)));
+      t.put("NR", core::Value(i * 1.25 - 4));
+      t.put("D", core::Value(core::Date::fromYmd(1999 + i, 1 + i % 12, 2)));
+      t.put("OK", core::Value(i % 2 == 0));
+      t.put("NAME", core::Value("Gast " + std::to_string(i)));
+    }
+    t.commit();
+    const std::string bytes = zov_fuzz::readFile(work);
+    records = bytes.substr(t.header().headerLength, 12u * t.header().recordLength);
+  }
+  // Changes: append "Neu", rewrite a name, delete or recall, take the file lock, soft seek.
+  const std::string driver = std::string{0, 3} + "Neu" + std::string{16, 2, 5, 4} + "Name" +
+                             std::string{7, 3, 2, 1, 4} + "Zorn" + std::string{5, 2} + "AB";
+  struct Seed {
+    const char* name;
+    char flags;
+    const char* expr;
+  } seeds[] = {{"trim", 0, "TRIM(ID)"},        {"number", 0, "NR*2"},
+               {"date", 1, "DTOS(D)+ID"},      {"upper", 0, "UPPER(NAME)"},
+               {"substr", 0, "SUBSTR(ID,20)"}, {"unique", 2, "LEFT(ID,3)"},
+               {"iif", 0, "IIF(OK,ID,NAME)"},  {"str", 1, "STR(NR,8,2)+DTOS(D+30)"}};
+  for (const auto& s : seeds)
+    zov_fuzz::writeFile(out / s.name, std::string(1, s.flags) + s.expr + "\n" + records + driver);
+}
+
+// User tables: the product's user table with its index, and without one.
+void userSeeds(const fs::path& out) {
+  const fs::path work = zov_fuzz::scratch() / "user.dbf";
+  Table::create(work, {{"ID", 'C', 10, 0},
+                       {"Name", 'C', 30, 0},
+                       {"Pass", 'C', 10, 0},
+                       {"Sperr", 'L', 1, 0},
+                       {"berecht", 'C', 20, 0},
+                       {"lan", 'C', 16, 0},
+                       {"lab", 'C', 16, 0},
+                       {"NeuAng", 'L', 1, 0}});
+  const fs::path ntx = zov_fuzz::scratch() / "user.ntx";
+  {
+    Table t(work, OpenOptions{true});
+    const char* ids[] = {"ANNA", "anna ", "ZOV", "Bob", "ZOV_HG", "MEIER"};
+    int k = 0;
+    for (const char* id : ids) {
+      t.append();
+      t.put("ID", core::Value(std::string(id)));
+      t.put("Name", core::Value("Name " + std::to_string(k)));
+      t.put("lan", core::Value(k % 2 ? "2024-05-02 08:00" : ""));
+      t.put("lab", core::Value("2024-05-01 17:00"));
+      t.put("NeuAng", core::Value(k % 3 == 0));
+      if (k == 2) t.markDeleted();
+      ++k;
+    }
+    t.createIndex(ntx, "UPPER(ID)");
+  }
+  zov_fuzz::writeFile(out / "with_index", zov_fuzz::readFile(work) + "@@NTX@@" + zov_fuzz::readFile(ntx));
+  zov_fuzz::writeFile(out / "without_index", zov_fuzz::readFile(work));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,6 +190,10 @@ int main(int argc, char** argv) {
   tableSeed(out / "fuzz_dbf_table", "empty", {{"ID", 'C', 4, 0}}, 0);
   foxSeed(out / "fuzz_dbf_table");
   indexSeeds(out / "fuzz_ntx_index");
+  fs::create_directories(out / "fuzz_dbf_keys");
+  fs::create_directories(out / "fuzz_user_table");
+  keySeeds(out / "fuzz_dbf_keys");
+  userSeeds(out / "fuzz_user_table");
   std::printf("seeds written to %s\n", out.c_str());
   return 0;
 }

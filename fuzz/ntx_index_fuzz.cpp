@@ -1,12 +1,15 @@
 // libFuzzer target: the .ntx reader and writer on damaged index files of a fixed, valid table.
 // Every input must either work or raise core::RuntimeFailure; a crash, a sanitizer report or
-// a hang (libFuzzer's -timeout) is a finding.
+// a hang (libFuzzer's -timeout) is a finding, and so is an input that raised nothing after
+// which a walk of a non-unique index does not see every record exactly once (an index that
+// silently lost or doubled entries, as a free chain into the tree does).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "core/failure.h"
 #include "fuzz/fuzz_files.h"
+#include "fuzz/fuzz_invariants.h"
 #include "platform/dbf/table.h"
 
 using namespace platform::dbf;
@@ -59,6 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     t.append();
     t.put("LONG", core::Value("appended"));
     walk(t);
+    t.commit();
+    zov_fuzz::requireWholeIndex(t);
   } catch (const core::RuntimeFailure&) {
   }
   return 0;

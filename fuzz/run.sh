@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Fuzzes the table engine: builds the libFuzzer targets with clang under AddressSanitizer and
-# UBSan, writes a small seed corpus with the engine itself, and runs each target for a bounded
-# time (FUZZ_SECONDS, default 60). A crash, a sanitizer report or an input that takes longer
+# Fuzzes the table engine and the readers of text that comes from a server or a file the
+# operator picks: builds the libFuzzer targets with clang under AddressSanitizer and UBSan,
+# writes a small seed corpus, and runs each target for a bounded time (tables FUZZ_SECONDS,
+# default 45; text readers FUZZ_TEXT_SECONDS, default 20). A crash, a sanitizer report or an input that takes longer
 # than 10 s fails the run; libFuzzer leaves the input in $build/findings/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${FUZZ_SECONDS:-60}
+seconds=${FUZZ_SECONDS:-45}
 build=${FUZZ_BUILD_DIR:-build/fuzz}
 jobs=${FUZZ_JOBS:-$(nproc)}
 
 cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzz_dbf_table fuzz_ntx_index make_seeds
+cmake --build "$build" -j "$jobs" --target fuzz_dbf_keys fuzz_user_table
 textTargets="fuzz_manifest fuzz_split_header fuzz_xml_reader fuzz_utf8_answer fuzz_html"
 # shellcheck disable=SC2086
 cmake --build "$build" -j "$jobs" --target $textTargets
@@ -26,7 +28,7 @@ rm -rf "$build/corpus"
 mkdir -p "$build/findings"
 
 passed=0
-for target in fuzz_dbf_table fuzz_ntx_index; do
+for target in fuzz_dbf_table fuzz_ntx_index fuzz_dbf_keys fuzz_user_table; do
   echo "== $target: ${seconds} s"
   "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/findings/$target-" "$build/corpus/$target"

@@ -2,7 +2,7 @@
 # Installs what the build, the tests and the demo need on Debian 12, once.
 set -euo pipefail
 packages=(cmake g++ clang libclang-rt-14-dev pkg-config ccache git
-          qt6-base-dev libgl-dev fonts-liberation
+          qt6-base-dev qt6-translations-l10n libgl-dev fonts-liberation
           libcurl4-openssl-dev libcpp-httplib-dev libssl-dev zlib1g-dev
           libgtest-dev libgmock-dev libbenchmark-dev curl nginx-light)
 missing=()

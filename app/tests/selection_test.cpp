@@ -2,7 +2,9 @@
 // driven by pressing their buttons, with installations on the temporary drives.
 #include <gtest/gtest.h>
 
+#include <thread>
 #include "app/tests/update_fixture.h"
+
 #include "platform/gui/browse.h"
 
 using namespace core::literals;
@@ -75,7 +77,7 @@ TEST_F(Selection, NothingFoundThenASearchByHandThatMissesAndOneThatFinds) {
     auto hint = gt::waitForBox();
     ASSERT_TRUE(hint.has_value());
     EXPECT_EQ(hint->text,
-              "Bitte wählen Sie im nachfolgendem Fenster das richtige Verzeichnis aus\rund machen Sie "
+              "Bitte wählen Sie im nachfolgendem Fenster das richtige Verzeichnis aus\r\nund machen Sie "
               "einen Doppelklick auf die Datei INI.DBF."_w);
     gt::pressBoxButton("OK");
     auto title = gt::waitForFileDialog();
@@ -88,7 +90,7 @@ TEST_F(Selection, NothingFoundThenASearchByHandThatMissesAndOneThatFinds) {
       EXPECT_EQ(again->title, "Erneut suchen ?");
       EXPECT_EQ(
           again->text,
-          "In dem ausgewählten Verzeichnis befinden sich keine ZOV-Daten\r\rMöchten Sie erneut suchen ?"_w);
+          "In dem ausgewählten Verzeichnis befinden sich keine ZOV-Daten\r\n\r\nMöchten Sie erneut suchen ?"_w);
       gt::pressBoxButton("Ja");
     }
   }
@@ -150,6 +152,7 @@ TEST_F(Selection, EndingInADialogChangesNothing) {
   for (const Case& c : {Case{"Beenden in A", true, false}, Case{"close button of B", false, true},
                         Case{"Beenden in B", false, false}}) {
     SCOPED_TRACE(c.name);
+    const int boxesBefore = gt::boxesShown();
     if (c.moveAway && stdfs::exists(install())) moveInstallation("E", "Hotel");
     if (!c.moveAway && !stdfs::exists(install())) stdfs::rename(drives.host('E') / "Hotel", install());
     gt::MainRun run([] {
@@ -166,7 +169,7 @@ TEST_F(Selection, EndingInADialogChangesNothing) {
     gt::Outcome outcome = run.wait();
     EXPECT_EQ(outcome.how, gt::Outcome::How::Ended);
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(gt::boxesShown(), 0);
+    EXPECT_EQ(gt::boxesShown() - boxesBefore, 0) << "no box on the way out";
     gt::resetProgram();
   }
   EXPECT_EQ(readHostFile(install("readme.txt")), "old readme\r\n");
@@ -194,6 +197,115 @@ TEST_F(Selection, LeavingTheFileDialogWithoutAChoiceEndsWithAMessage) {
   EXPECT_TRUE(
       core::startsWith(box->text, "Sie haben keine Auswahl vorgenommen\r\n\r\nDer Update muss abgebrochen"));
   gt::pressBoxButton("OK");
+  EXPECT_EQ(run.wait().how, gt::Outcome::How::Ended);
+}
+
+TEST_F(Selection, ADoubleClickOnSelbstSuchenSearchesOnce) {
+  moveInstallation("E", "Hotel");
+  gt::MainRun run([] {
+    app::APPSYS();
+    app::MAIN();
+  });
+  auto a = dialogWith("Selbst suchen");
+  ASSERT_TRUE(a);
+  const int boxesBefore = gt::boxesShown();
+  gt::doubleClick(gt::findByCaption(a, "Selbst suchen"));
+  ASSERT_TRUE(gt::waitForBox().has_value());
+  gt::pressBoxButton("OK");
+  ASSERT_TRUE(gt::waitForFileDialog().has_value());
+  ASSERT_TRUE(gt::chooseInFileDialog((drives.root() / "E/Hotel/ini.dbf").string()));
+  auto b = dialogWith("Weiter");
+  ASSERT_TRUE(b);
+  // The second click belonged to the dialog that is gone: no second hint, no second file dialog.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_FALSE(gt::openBox().has_value());
+  EXPECT_FALSE(gt::waitForFileDialog(std::chrono::milliseconds(10)).has_value());
+  EXPECT_EQ(gt::boxesShown() - boxesBefore, 1);
+  EXPECT_TRUE(b->isVisible());
+  EXPECT_EQ(infoValues(b).at(0), "E:\\Hotel\\");
+  press(b, "Weiter");
+  gt::Outcome outcome = run.wait();
+  EXPECT_EQ(outcome.how, gt::Outcome::How::Returned) << outcome.describe();
+}
+
+TEST_F(Selection, WhileTheHintIsOpenTheDialogBehindItTakesNoClick) {
+  moveInstallation("E", "Hotel");
+  gt::MainRun run([] {
+    app::APPSYS();
+    app::MAIN();
+  });
+  auto a = dialogWith("Selbst suchen");
+  ASSERT_TRUE(a);
+  press(a, "Selbst suchen");
+  auto hint = gt::waitForBox();
+  ASSERT_TRUE(hint.has_value());
+  EXPECT_EQ(hint->ownerTitle, kTitle) << "the hint stands over the selection dialog";
+  EXPECT_EQ(hint->title, "Neue ZOV-Version einspielen") << "no title of its own: the main window's";
+  press(a, "Beenden");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(run.running()) << "Beenden behind the box did nothing";
+  gt::pressBoxButton("OK");
+  ASSERT_TRUE(gt::waitForFileDialog().has_value());
+  gt::cancelFileDialog();
+  auto box = gt::waitForBox();
+  ASSERT_TRUE(box.has_value());
+  EXPECT_TRUE(core::startsWith(box->text, "Sie haben keine Auswahl vorgenommen")) << box->text;
+  gt::pressBoxButton("OK");
+  gt::Outcome outcome = run.wait();
+  EXPECT_EQ(outcome.how, gt::Outcome::How::Ended);
+  EXPECT_EQ(outcome.exitCode, 1) << "ended by the missing choice, not by the click behind the box";
+}
+
+TEST_F(Selection, TabLeavesTheListForTheButtons) {
+  testing_support::writeInstallation([] {
+    testing_support::InstallationSpec second;
+    second.dir = "D:\\ZOV\\";
+    return second;
+  }());
+  gt::MainRun run([] {
+    app::APPSYS();
+    app::MAIN();
+  });
+  auto c = dialogWith("Markiertes Verzeichnis auswählen"_w);
+  ASSERT_TRUE(c);
+  auto list = gt::findAll(c, [](const auto& x) { return x->kind() == gui::Kind::Browse; }).at(0);
+  struct Case {
+    const char* name;
+    bool backwards;
+    std::string reaches;
+  };
+  for (const Case& k :
+       {Case{"Tab", false, "Markiertes Verzeichnis auswählen"_w}, Case{"Shift+Tab", true, "Beenden"}}) {
+    SCOPED_TRACE(k.name);
+    gt::markRow(list, 1);
+    ASSERT_TRUE(gt::waitUntil([&] { return list->hasFocus(); }));
+    gt::pressTab(list, k.backwards);
+    ASSERT_TRUE(gt::waitUntil([&] { return !list->hasFocus(); })) << "the focus stayed in the list";
+    auto focused = gui::focusedControl();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(gt::shownText(focused), k.reaches);
+  }
+  press(c, "Beenden");
+  EXPECT_EQ(run.wait().how, gt::Outcome::How::Ended);
+}
+
+TEST_F(Selection, AnderesVerzeichnisOpensTheShortFormOfTheNothingFoundDialog) {
+  gt::MainRun run([] {
+    app::APPSYS();
+    app::MAIN();
+  });
+  auto b = dialogWith("Weiter");
+  ASSERT_TRUE(b);
+  press(b, "Anderes Verzeichnis");
+  auto a = dialogWith("Selbst suchen");
+  ASSERT_TRUE(a);
+  const std::string question = "Bitte wählen Sie, wie Sie das passende Verzeichnis finden möchten:"_w;
+  auto line = gt::findByCaption(a, question);
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->position().y, 110) << "below two empty lines";
+  EXPECT_FALSE(gt::findByCaption(a, "Die ZOV-Daten konnten in den üblichen Verzeichnissen"_w));
+  EXPECT_FALSE(gt::findByCaption(a, "nicht gefunden werden."));
+  press(a, "Beenden");
   EXPECT_EQ(run.wait().how, gt::Outcome::How::Ended);
 }
 

@@ -195,8 +195,7 @@ void MAIN(const std::string& callModeArg, const std::string& zovParamsArg) {
 
   if (core::startsWith(callMode, "G")) platform::thread::sleepHundredths(100);
 
-  g.set("nStep", 2);
-  g.set("nStepR", 0);
+  setStep(2);
   fs::setCurrentDir(installDir);
   // The table layer shows these when the user table cannot be opened: its own message box,
   // not the runtime's report of an undefined symbol.
@@ -204,13 +203,13 @@ void MAIN(const std::string& callModeArg, const std::string& zovParamsArg) {
   g.set("yDir_Sv", installDir);
   waitForUsers();
 
+  installationChanging();  // from here on the main window's close button is refused
   nextLine();
   writeStep("Schritt 2 von 3: Bisherige Daten sichern (Version " + installed + ")");
   makeBackup(installDir, installed, houseName);
   rotateBackups(installDir);
 
-  g.set("nStep", 3);
-  g.set("nStepR", 0);
+  setStep(3);
   nextLine();
   writeStep(manifest.localDir.empty() ? "Schritt 3 von 3: Benötigte Dateien aus dem Internet laden"_w
                                       : "Schritt 3 von 3: Benötigte Dateien laden"_w);
@@ -227,8 +226,7 @@ void MAIN(const std::string& callModeArg, const std::string& zovParamsArg) {
     stageFromLocalDir(selected, manifest.localDir, stagingDir);
   }
 
-  g.set("nStep", 4);
-  g.set("nStepR", 0);
+  setStep(4);
   installStaged(selected, g.get("cUmsDir").text(), installDir);
 
   g.set("nStep", 5);

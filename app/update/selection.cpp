@@ -114,7 +114,8 @@ void ZOVDIR_D() {
   auto& g = core::globals();
   while (true) {
     gui::messageBox("Bitte wählen Sie im nachfolgendem Fenster das richtige Verzeichnis aus"_w + "\r" +
-                    "und machen Sie einen Doppelklick auf die Datei INI.DBF.");
+                        "und machen Sie einen Doppelklick auf die Datei INI.DBF.",
+                    "", g.getOr("yDlg_upd", Value()));
     const std::string chosen =
         gui::fileOpenDialog("Bitte ZOV-Verzeichnis suchen und dann \"INI.DBF\" doppelklicken", "ini.*",
                             g.getOr("yDlg_upd", Value()));
@@ -128,7 +129,7 @@ void ZOVDIR_D() {
     }
     int answer = gui::confirmBox("In dem ausgewählten Verzeichnis befinden sich keine ZOV-Daten"_w + "\r\r" +
                                      "Möchten Sie erneut suchen ?"_w,
-                                 "Erneut suchen ?");
+                                 "Erneut suchen ?", false, g.getOr("yDlg_upd", Value()));
     if (answer != gui::kYes) XQUIT();
   }
 }

@@ -1,5 +1,7 @@
 #include "app/window/appsys.h"
 
+#include <atomic>
+
 #include "core/globals.h"
 #include "core/text.h"
 #include "platform/gui/boxes.h"
@@ -17,8 +19,17 @@ namespace {
 
 constexpr int kErrorExit = 1;
 
-Value closeCallsXquit() {
-  return Value(core::Callback([](const std::vector<Value>&) -> Value { XQUIT(); }));
+std::atomic<bool> gChanging{false};
+
+// Before the backup nothing has been changed and closing ends the run like XQUIT. Once the
+// backup has begun, the installation is being rewritten: ending then would leave it half old
+// and half new with nobody told, so the close button is refused and the run goes on to its end
+// (or to its own message box).
+Value closeUnlessChanging() {
+  return Value(core::Callback([](const std::vector<Value>&) -> Value {
+    if (closingRefused()) return Value();
+    XQUIT();
+  }));
 }
 
 gui::Control::Ref areaOf(const Value& window) {
@@ -35,12 +46,29 @@ void APPSYS() {
   window->setCaption("Neue ZOV-Version einspielen");
   window->setTaskList(true);
   window->setIcon(kProgramIcon);
-  window->setHandler(gui::ev::kClose, closeCallsXquit());
+  gChanging = false;
+  window->setHandler(gui::ev::kClose, closeUnlessChanging());
   window->create({(desk.width - 520) / 2, (desk.height - 260) / 2}, {520, 260}, true);
   window->setFocus();
   gui::setAppWindow(window);
   core::globals().set("oDlg", Value(window));
   core::globals().set("yMDI", Value(window));
+}
+
+void installationChanging() {
+  gChanging = true;
+}
+
+bool closingRefused() {
+  return gChanging.load();
+}
+
+Value boxOwner() {
+  auto& g = core::globals();
+  for (const char* name : {"yDlg_upd", "oDlg"})
+    if (auto window = gui::asControl(g.getOr(name, Value())); window && window->isCreated())
+      return Value(window);
+  return Value();
 }
 
 void XERR(const std::string& message, bool inconsistent) {
@@ -53,7 +81,7 @@ void XERR(const std::string& message, bool inconsistent) {
              "des ZOV-Verzeichnisses erstellt wurde.";
   if (message.empty()) platform::endProgram(kErrorExit);
   const std::string text = message + ycr + ycr + "Der Update muss abgebrochen werden." + advice;
-  gui::messageBox(text, "Abbruch");
+  gui::messageBox(text, "Abbruch", boxOwner());
   platform::endProgram(kErrorExit, text);
 }
 

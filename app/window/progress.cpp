@@ -140,7 +140,8 @@ ProgressState nextProgress(const ProgressState& state, double now, const Value& 
         s.Tr = t;
         s.x = r;
       } else if (r == s.R) {
-        s.x = std::min(s.Sr + (t - s.Tr) * s.V * 0.8, 0.9);
+        // The estimate stops at 0.9 of the step, but never below what was reported.
+        s.x = std::max(s.Sr, std::min(s.Sr + (t - s.Tr) * s.V * 0.8, 0.9));
       }
       s.P = 0.1 + 0.85 * s.x;
       break;
@@ -154,18 +155,23 @@ ProgressState nextProgress(const ProgressState& state, double now, const Value& 
     default:
       break;
   }
-  s.P = std::min(s.P, 1.0);
+  s.P = std::max(std::min(s.P, 1.0), state.P);
   return s;
+}
+
+void setStep(int step, double share) {
+  core::globals().setTogether({{"nStep", step}, {"nStepR", share}});
 }
 
 void UPD_PROGRESS() {
   auto& g = core::globals();
   auto bar = ZUBALKEN().New()->init(g.get("yMDI"), "", Value::array());
   ProgressState state;
+  platform::thread::Ticker ticker(std::chrono::milliseconds(200));
   for (;;) {
-    platform::thread::sleepHundredths(20);
-    state = nextProgress(state, platform::clock::secondsSinceMidnight(), g.getOr("nStep", Value()),
-                         g.getOr("nStepR", Value()));
+    ticker.wait();
+    const auto step = g.getTogether({"nStep", "nStepR"}, Value());
+    state = nextProgress(state, platform::clock::secondsSinceMidnight(), step[0], step[1]);
     bar->progress(state.P);
   }
 }

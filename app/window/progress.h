@@ -40,6 +40,8 @@ const ZUBalkenClass& ZUBALKEN();
 
 // The overall share from the step number and step share (nStep, nStepR); during step 3 it
 // estimates progress between the download's reports. Times in seconds since midnight.
+// The bar never goes back: a share below the one drawn (the estimate past the next report, a
+// report below the estimate) leaves the bar where it is.
 struct ProgressState {
   double P = 0;   // overall share shown
   double T0 = 0;  // start of step 3
@@ -52,8 +54,13 @@ struct ProgressState {
 ProgressState nextProgress(const ProgressState& state, double now, const core::Value& nStep,
                            const core::Value& nStepR);
 
-// The body of the thread "Upd_Progress": makes the bar in the main window and redraws it every
-// 0.2 seconds from the globals nStep and nStepR. Ends only with the program.
+// The driver's step: nStep and nStepR written in one step, so the progress thread never reads
+// the new step with the share of the step before.
+void setStep(int step, double share = 0);
+
+// The body of the thread "Upd_Progress": makes the bar in the main window and redraws it on
+// every 0.2-second mark from the globals nStep and nStepR, read together. Ends only with the
+// program.
 [[noreturn]] void UPD_PROGRESS();
 
 }  // namespace app

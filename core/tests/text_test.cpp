@@ -89,3 +89,60 @@ TEST(Text, SubstringsAndNumbers) {
   EXPECT_EQ(core::val("abc"), 0);
   EXPECT_EQ(core::at("404", "Error 404"), 7u);
 }
+
+// Numbers become text as xBase rounds them: halves away from zero, whatever printf would do
+// with them (it rounds halves to even), also where a binary fraction lies just below the half.
+TEST(Text, NumbersRoundHalvesAwayFromZero) {
+  struct Case {
+    double value;
+    int width;
+    int decimals;
+    const char* text;
+  };
+  const Case cases[] = {
+      {18.5, 3, 0, " 19"},        {0.5, 3, 0, "  1"},     {2.5, 3, 0, "  3"},     {-18.5, 4, 0, " -19"},
+      {-0.5, 3, 0, " -1"},        {18.4999, 3, 0, " 18"}, {2.675, 5, 2, " 2.68"}, {1.005, 5, 2, " 1.01"},
+      {0.185 * 100, 3, 0, " 19"},  // the progress thread's share of 0.185 as a percentage
+      {-0.4, 3, 0, "  0"},        {99.5, 3, 0, "100"},    {999.5, 3, 0, "***"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(core::str(c.value, c.width, c.decimals), c.text);
+  }
+  EXPECT_EQ(core::roundHalfAway(18.5, 0), 19);
+  EXPECT_EQ(core::roundHalfAway(-2.25, 1), -2.3);
+}
+
+// The code page's bytes 0x80 to 0x9F, each against its Unicode character (0 where the code
+// page leaves the byte empty), written out here rather than taken from the table under test.
+TEST(Text, TheHighControlRangeMapsToItsOwnCharacters) {
+  const char32_t expected[32] = {
+      U'€', 0,    U'‚', U'ƒ', U'„', U'…', U'†', U'‡', U'ˆ', U'‰', U'Š', U'‹', U'Œ', 0, U'Ž', 0,
+      0,    U'‘', U'’', U'“', U'”', U'•', U'–', U'—', U'˜', U'™', U'š', U'›', U'œ', 0, U'ž', U'Ÿ',
+  };
+  auto utf8Of = [](char32_t cp) {
+    std::string out;
+    if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+    } else {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+    return out;
+  };
+  for (int i = 0; i < 32; ++i) {
+    const std::string byte(1, static_cast<char>(0x80 + i));
+    SCOPED_TRACE(0x80 + i);
+    if (expected[i] == 0) {
+      EXPECT_EQ(core::toUtf8(byte), "\xEF\xBF\xBD") << "an empty byte travels as U+FFFD";
+    } else {
+      EXPECT_EQ(core::toUtf8(byte), utf8Of(expected[i]));
+      EXPECT_EQ(core::fromUtf8(utf8Of(expected[i])), byte);
+    }
+  }
+  // The curly double quotes, named: opening 0x93, closing 0x94.
+  EXPECT_EQ(core::toUtf8("\x93"), "\xE2\x80\x9C");
+  EXPECT_EQ(core::toUtf8("\x94"), "\xE2\x80\x9D");
+  EXPECT_EQ("„Grüß“"_w, "\x84Gr\xFC\xDF\x93");
+}

@@ -1,10 +1,14 @@
 // Active users found through record locks that a second, real process holds.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "core/failure.h"
 #include "core/text.h"
+#include "data/open.h"
 #include "data/tests/data_fixture.h"
 #include "data/users.h"
+#include "platform/dbf/locks.h"
 #include "platform/dbf/tests/child.h"
 
 namespace dbf = platform::dbf;
@@ -151,8 +155,15 @@ TEST_F(Users, WithoutAUserTableTheListEndsTheProgram) {
   EXPECT_THROW(data::XUSER(), core::ProgramEnd);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].substr(0, 46),
-            "Die Datei user.dbf kann nicht ge\xF6"
+            "Die Datei USER.dbf kann nicht ge\xF6"
             "ffnet werden.");
+  EXPECT_TRUE(runtimeErrors.empty());  // in the start phase
+
+  core::globals().set("ylStart", core::Value(false));
+  messages.clear();
+  EXPECT_THROW(data::XUSER_HG(), core::ProgramEnd);
+  EXPECT_EQ(runtimeErrors, (std::vector<std::string>{"File_USER_nicht_zu_oeffnen"}));
+  ASSERT_EQ(messages.size(), 1u);
 }
 
 TEST_F(Users, RepairKeepsTheFirstOfRepeatedIdsAndAddsTheSystemRows) {
@@ -201,4 +212,82 @@ TEST_F(Users, ARepairThatFailsHalfwayDoesNotKeepTheTableExclusive) {
   EXPECT_THROW(data::XUSER_REPAIR(), core::RuntimeFailure);
   EXPECT_TRUE(dbf::usedAreas().empty());
   EXPECT_NO_THROW(running({}));  // another program can open it again
+}
+
+TEST_F(Users, RepairCountsOnlyLiveRowsAndAddsSystemRowsThatAreOnlyDeleted) {
+  makeUsers({{"ANNA", "", ""}, {"anna", "", ""}, {"ZOV", "", ""}, {"Bob", "", ""}});
+  {
+    dbf::use("user", 0, {true, false, ""});
+    dbf::Table& t = dbf::current();
+    for (std::uint32_t r : {1u, 3u}) {  // the first ANNA and ZOV are deleted, not yet packed
+      t.goTo(r);
+      t.markDeleted();
+    }
+    dbf::closeArea();
+  }
+  data::XUSER_REPAIR();
+  dbf::use("user", 0, {false, true, ""});
+  dbf::Table& t = dbf::current();
+  std::vector<std::string> live;
+  for (t.goTo(1); !t.eof(); t.skip(1))
+    if (!t.deleted()) live.push_back(core::rtrim(t.get("ID").text()));
+  EXPECT_EQ(live, (std::vector<std::string>{"anna", "Bob", "ZOV", "ZOV_HG"}));
+}
+
+TEST_F(Users, ActiveUsersAreCountedInRecordOrderWhateverTheIndexHolds) {
+  // The last row's key is not in the index, and a running ZOV holds the row: to anybody who
+  // opens the table it looks like an append whose keys are still to come, so the index is
+  // used, and a walk of it never comes to the row.
+  for (const char* last : {"MEIER", "ZOV_HG"}) {
+    SCOPED_TRACE(last);
+    makeUsers({{"ANNA", "", ""}, {"BOB", "", ""}, {last, "", ""}});
+    dbf::NtxIndex::create(drives.host("C:\\ZOV\\user.ntx"), {"UPPER(ID)", false, false}, {'C', 10, 0},
+                          {{"ANNA      ", 1}, {"BOB       ", 2}});
+    auto child = running({3});
+    EXPECT_EQ(data::XUSER(), std::string(last) == "MEIER" ? 2 : 1);
+    EXPECT_EQ(data::XUSER_HG(), std::string(last) == "ZOV_HG");
+  }
+}
+
+TEST_F(Users, AUserIndexThatMissesARowIsNotUsedAndTheRowStillCounts) {
+  makeUsers({{"ANNA", "", ""}, {"BOB", "", ""}});
+  {
+    dbf::use("user", 0, {true, false, ""});
+    dbf::Table& t = dbf::current();
+    t.append();  // a writer that ended before its index keys were written
+    t.put("ID", core::Value("MEIER"));
+    dbf::closeArea();
+  }
+  EXPECT_FALSE(data::XOPEN1("USER", 0, true).empty());
+  EXPECT_EQ(dbf::current().orderCount(), 0);
+  EXPECT_TRUE(core::globals().get("yinderr").logical());
+  dbf::closeAll();
+  // MEIER logs on. Its locked row now passes for an append whose keys are still to come, so
+  // the index opens again; the count in record order sees the row all the same.
+  auto child = running({3});
+  EXPECT_EQ(data::XUSER(), 2);
+}
+
+// Another program holds the header lock of the table (it writes, or hangs while writing): each
+// of the three attempts waits the short-lock time for it, and the pauses between them are the
+// usual ones, no more.
+TEST_F(Users, AHeaderLockHeldElsewhereCostsThreeLockWaitsAndThePauses) {
+  makeUsers({{"ANNA", "", ""}});
+  platform::dbf::locks::setShortLockWaitMs(150);
+  auto holder = testing_support::holdInChild({host("C:\\ZOV\\user.dbf"), "header"});
+  const auto start = std::chrono::steady_clock::now();
+  std::string name;
+  EXPECT_EQ(data::XUSER_INOFF_ABM(false, false, &name), "");
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(pauses, (std::vector<int>{1, 2, 3}));
+  EXPECT_GE(waited, std::chrono::milliseconds(3 * 150));
+  EXPECT_TRUE(messages.empty());
+
+  pauses.clear();
+  onPause = [&](int seconds) {
+    if (seconds == 2) holder->finish();  // the other program is done during the second pause
+  };
+  EXPECT_EQ(data::XOPEN1("User", 0), "User");
+  EXPECT_EQ(pauses, (std::vector<int>{1, 2}));
+  platform::dbf::locks::setShortLockWaitMs(platform::dbf::locks::kShortLockWaitMs);
 }

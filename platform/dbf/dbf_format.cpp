@@ -205,23 +205,25 @@ std::string serializeHeader(const DbfHeader& h) {
   return b;
 }
 
+// Blanks in text fields, zeros in binary ones: a FoxPro memo pointer of four bytes holds block
+// 0 (no memo), not block 0x20202020; integers, doubles, currency and date-times are 0.
 std::string blankRecord(const DbfHeader& h) {
   std::string r(h.recordLength, ' ');
-  for (std::size_t i = 0; i < h.fields.size(); ++i)
-    if (h.fields[i].type == 'I') std::memset(&r[h.offsets[i]], 0, 4);
+  for (std::size_t i = 0; i < h.fields.size(); ++i) {
+    const FieldInfo& f = h.fields[i];
+    const bool binary = f.type == 'I' ||
+                        ((f.type == 'M' || f.type == 'G' || f.type == 'P') && f.length == 4) ||
+                        ((f.type == 'B' || f.type == 'T' || f.type == 'Y') && f.length == 8 &&
+                         (h.version == 0x30 || h.version == 0x31));
+    if (binary) std::memset(&r[h.offsets[i]], 0, static_cast<std::size_t>(f.length));
+  }
   return r;
 }
 
 std::string formatNumber(double v, int width, int decimals) {
   if (!std::isfinite(v) || width < 1) return {};
   decimals = std::max(0, std::min(decimals, 30));
-  double p = std::pow(10.0, decimals);
-  if (std::fabs(v) < 1e15) {
-    double scaled = v * p;
-    // Half away from zero, as xBase rounds; the nudge keeps 2.675 -> 2.68 despite binary noise.
-    scaled = scaled >= 0 ? std::floor(scaled + 0.5 + 1e-9) : -std::floor(-scaled + 0.5 + 1e-9);
-    v = scaled / p;
-  }
+  v = core::roundHalfAway(v, decimals);  // halves away from zero, as xBase rounds
   char buf[400];
   int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
   if (n < 0 || n >= static_cast<int>(sizeof buf)) return {};
@@ -245,6 +247,12 @@ core::Value decodeField(const FieldInfo& f, std::string_view bytes) {
     case 'I': {
       std::uint32_t u = u32(bytes, 0);
       return core::Value(static_cast<double>(static_cast<std::int32_t>(u)));
+    }
+    case 'C': {
+      // Some tools pad text fields with NUL bytes: trailing NULs are padding, like blanks.
+      std::string s(bytes);
+      for (std::size_t k = s.size(); k > 0 && s[k - 1] == '\0'; --k) s[k - 1] = ' ';
+      return core::Value(std::move(s));
     }
     default:
       return core::Value(std::string(bytes));

@@ -96,6 +96,7 @@ const FnDef* findFunction(const std::string& upperName) {
 struct Expression::Node {
   enum class Kind { Literal, Field, Call, Binary, Not, Negate } kind = Kind::Literal;
   core::Value literal;
+  int decimals = -1;  // of a number literal: the digits after its point
   int field = -1;
   Fn fn = Fn::Upper;
   std::string op;
@@ -262,7 +263,10 @@ class Parser {
       while (pos_ < s_.size() && ((s_[pos_] >= '0' && s_[pos_] <= '9') || s_[pos_] == '.')) ++pos_;
       std::string num(s_.substr(start, pos_ - start));
       if (num == ".") syntax("lone point", s_);
-      return lit(core::Value(core::val(num)));
+      auto n = lit(core::Value(core::val(num)));
+      const std::size_t point = num.find('.');
+      n->decimals = point == std::string::npos ? 0 : static_cast<int>(num.size() - point - 1);
+      return n;
     }
     if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
       std::string name = ident();
@@ -353,8 +357,27 @@ ExprValue text(std::string s) {
   if (static_cast<long>(s.size()) > kMaxText) typeError("text too long");
   return ExprValue{core::Value(std::move(s))};
 }
-ExprValue number(double n) {
-  return ExprValue{core::Value(n)};
+ExprValue number(double n, int decimals = -1) {
+  ExprValue v{core::Value(n)};
+  v.decimals = decimals;
+  return v;
+}
+
+// The decimals a computed number keeps, as xBase counts them: a sum has the larger count of
+// its operands, a product their sum, a quotient at least two.
+int decimalsOf(const ExprValue& v) {
+  return std::max(v.decimals, 0);
+}
+
+// Day arithmetic stays within the years 1 to 9999; beyond, the date type cannot count.
+core::Date addDays(const core::Date& d, double days) {
+  if (!(std::fabs(days) < 4e6)) typeError("date arithmetic out of range");
+  if (d.empty()) return d;
+  static const long lowest = core::Date::fromYmd(1, 1, 1).dayNumber();
+  static const long highest = core::Date::fromYmd(9999, 12, 31).dayNumber();
+  const long n = d.dayNumber() + static_cast<long>(days);
+  if (n < lowest || n > highest) typeError("date out of range");
+  return core::Date::fromDayNumber(n);
 }
 
 std::string strOf(const ExprValue& v, int width, int decimals) {
@@ -402,9 +425,10 @@ ExprValue evalBinary(const Node& n, const RecordContext& ctx) {
   const auto& y = b.value;
   if (op == "+") {
     if (x.isText() && y.isText()) return text(x.text() + y.text());
-    if (x.isNumber() && y.isNumber()) return number(x.number() + y.number());
-    if (x.isDate() && y.isNumber()) return ExprValue{core::Value(x.date() + static_cast<long>(y.number()))};
-    if (x.isNumber() && y.isDate()) return ExprValue{core::Value(y.date() + static_cast<long>(x.number()))};
+    if (x.isNumber() && y.isNumber())
+      return number(x.number() + y.number(), std::max(decimalsOf(a), decimalsOf(b)));
+    if (x.isDate() && y.isNumber()) return ExprValue{core::Value(addDays(x.date(), y.number()))};
+    if (x.isNumber() && y.isDate()) return ExprValue{core::Value(addDays(y.date(), x.number()))};
     typeError("+ of these types");
   }
   if (op == "-") {
@@ -414,17 +438,19 @@ ExprValue evalBinary(const Node& n, const RecordContext& ctx) {
       r.resize(x.text().size() + y.text().size(), ' ');
       return text(r);
     }
-    if (x.isNumber() && y.isNumber()) return number(x.number() - y.number());
-    if (x.isDate() && y.isNumber()) return ExprValue{core::Value(x.date() - static_cast<long>(y.number()))};
+    if (x.isNumber() && y.isNumber())
+      return number(x.number() - y.number(), std::max(decimalsOf(a), decimalsOf(b)));
+    if (x.isDate() && y.isNumber()) return ExprValue{core::Value(addDays(x.date(), -y.number()))};
     if (x.isDate() && y.isDate()) return number(static_cast<double>(x.date() - y.date()));
     typeError("- of these types");
   }
   if (op == "*" || op == "/" || op == "%") {
     double p = numberOf(a, op.c_str());
     double q = numberOf(b, op.c_str());
-    if (op == "*") return number(p * q);
+    if (op == "*") return number(p * q, decimalsOf(a) + decimalsOf(b));
     if (q == 0) typeError("division by zero");
-    return number(op == "/" ? p / q : std::fmod(p, q));
+    if (op == "/") return number(p / q, std::max({2, decimalsOf(a), decimalsOf(b)}));
+    return number(std::fmod(p, q), std::max(decimalsOf(a), decimalsOf(b)));
   }
   if (op == "$") {
     return ExprValue{core::Value(core::at(textOf(a, "$"), textOf(b, "$")) > 0 || textOf(a, "$").empty())};
@@ -553,8 +579,11 @@ ExprValue evalCall(const Node& n, const RecordContext& ctx) {
       return number(dateOf(a[0], "MONTH").empty() ? 0 : dateOf(a[0], "MONTH").month());
     case Fn::Day:
       return number(dateOf(a[0], "DAY").empty() ? 0 : dateOf(a[0], "DAY").day());
-    case Fn::Chr:
-      return text(std::string(1, static_cast<char>(static_cast<long>(numberOf(a[0], "CHR")) & 0xFF)));
+    case Fn::Chr: {
+      const double c = numberOf(a[0], "CHR");
+      if (!(c > -1e9 && c < 1e9)) typeError("CHR: code out of range");
+      return text(std::string(1, static_cast<char>(static_cast<long>(c) & 0xFF)));
+    }
     case Fn::Asc: {
       const std::string& s = textOf(a[0], "ASC");
       return number(s.empty() ? 0 : static_cast<unsigned char>(s[0]));
@@ -562,16 +591,16 @@ ExprValue evalCall(const Node& n, const RecordContext& ctx) {
     case Fn::At:
       return number(static_cast<double>(core::at(textOf(a[0], "AT"), textOf(a[1], "AT"))));
     case Fn::Int:
-      return number(std::trunc(numberOf(a[0], "INT")));
+      return number(std::trunc(numberOf(a[0], "INT")), 0);
     case Fn::Abs:
-      return number(std::fabs(numberOf(a[0], "ABS")));
+      return number(std::fabs(numberOf(a[0], "ABS")), a[0].decimals);
     case Fn::Round: {
       double v = numberOf(a[0], "ROUND");
       long dec = lengthOf(a[1], "ROUND");
       if (dec < -15 || dec > 15) typeError("ROUND: decimals out of range");
       double p = std::pow(10.0, static_cast<double>(dec));
       double r = v >= 0 ? std::floor(v * p + 0.5) / p : -std::floor(-v * p + 0.5) / p;
-      return number(r);
+      return number(r, static_cast<int>(std::max(0L, dec)));
     }
   }
   typeError("unknown function");
@@ -579,8 +608,11 @@ ExprValue evalCall(const Node& n, const RecordContext& ctx) {
 
 ExprValue eval(const Node& n, const RecordContext& ctx) {
   switch (n.kind) {
-    case Node::Kind::Literal:
-      return ExprValue{n.literal};
+    case Node::Kind::Literal: {
+      ExprValue v{n.literal};
+      v.decimals = n.decimals;
+      return v;
+    }
     case Node::Kind::Field: {
       const auto& h = *ctx.header;
       const auto i = static_cast<std::size_t>(n.field);

@@ -1,8 +1,22 @@
 #include "platform/dbf/locks.h"
 
+#include <atomic>
+
 #include "core/failure.h"
 
 namespace platform::dbf::locks {
+
+namespace {
+std::atomic<int> waitMs{kShortLockWaitMs};
+}  // namespace
+
+int shortLockWaitMs() {
+  return waitMs.load();
+}
+
+void setShortLockWaitMs(int ms) {
+  waitMs.store(ms);
+}
 
 void claimShareMode(OsFile& file, bool exclusive) {
   if (!file.tryLock(kShareMode, 1, exclusive))
@@ -12,7 +26,7 @@ void claimShareMode(OsFile& file, bool exclusive) {
 
 ShortLock::ShortLock(OsFile& file, bool needed, bool exclusive, const char* what) {
   if (!needed) return;
-  if (!file.lockWithin(kHeader, 1, exclusive, kShortLockWaitMs))
+  if (!file.lockWithin(kHeader, 1, exclusive, shortLockWaitMs()))
     throw core::RuntimeFailure(std::string(what) + " stays locked: " + file.path().string());
   file_ = &file;
 }

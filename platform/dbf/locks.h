@@ -8,7 +8,10 @@
 // Share mode: every opener of a table, memo or index file holds a lock on one byte far beyond
 // the Clipper ranges, shared when it opened the file shared, exclusive when it opened it
 // exclusively. An exclusive opener therefore fails while anybody has the file open, and every
-// opener fails while somebody has it exclusively, as Windows share modes do.
+// opener fails while somebody has it exclusively, as Windows share modes do. Other xBase
+// programs do not look at that byte, so an exclusive opener of a table also holds the file
+// lock range for as long as it has the table: nobody takes record locks meanwhile, and the
+// open fails while somebody holds one.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +27,9 @@ inline constexpr std::uint64_t kFileLength = 1'000'000'000ULL;
 inline constexpr std::uint64_t kShareMode = 0x7FFF'FFFF'0000'0000ULL;
 // How long a short lock (header, index pages) may be waited for before the operation fails.
 inline constexpr int kShortLockWaitMs = 10'000;
+// The wait in force (kShortLockWaitMs unless a test shortens it); process-wide.
+int shortLockWaitMs();
+void setShortLockWaitMs(int ms);
 
 inline std::uint64_t record(std::uint32_t n) {
   return kHeader + n;

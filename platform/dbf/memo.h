@@ -28,6 +28,9 @@ class MemoFile {
   // blocks are reused when the new text fits them; otherwise the text goes to the end. In
   // shared mode the caller holds the table's header lock, which guards the free-block number.
   std::uint32_t write(std::uint32_t oldBlock, std::string_view text);
+  void sync() {
+    if (file_.writable()) file_.sync();
+  }
 
  private:
   std::uint64_t blockSize() const { return blockSize_; }

@@ -5,32 +5,13 @@
 #include <unordered_set>
 
 #include "core/failure.h"
+#include "core/text.h"
 #include "platform/dbf/locks.h"
+#include "platform/dbf/ntx_detail.h"
 
 namespace platform::dbf {
 
-namespace {
-
-constexpr int kMaxDepth = 48;  // far beyond any real tree; deeper means a damaged file
-constexpr int kMaxKeyLength = 256;
-constexpr std::size_t kCachePages = 50'000;
-
-std::uint16_t u16(const char* b) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[0]) | static_cast<unsigned char>(b[1]) << 8);
-}
-std::uint32_t u32(const char* b) {
-  return static_cast<std::uint32_t>(u16(b)) | static_cast<std::uint32_t>(u16(b + 2)) << 16;
-}
-void put16(char* b, std::uint32_t v) {
-  b[0] = static_cast<char>(v & 0xFF);
-  b[1] = static_cast<char>((v >> 8) & 0xFF);
-}
-void put32(char* b, std::uint32_t v) {
-  put16(b, v & 0xFFFF);
-  put16(b + 2, v >> 16);
-}
-
-}  // namespace
+using namespace ntx_detail;
 
 int ntxMaxItems(int keyLength) {
   int m = 1022 / (keyLength + 10) - 1;
@@ -40,7 +21,9 @@ int ntxMaxItems(int keyLength) {
 
 std::string ntxNumberKey(double value, int length, int decimals) {
   std::string s = formatNumber(value, length, decimals);
-  if (s.empty()) return std::string(static_cast<std::size_t>(std::max(length, 1)), '*');
+  if (s.empty())
+    throw core::RuntimeFailure("numeric overflow: index key of width " + std::to_string(length) + "." +
+                               std::to_string(decimals) + " cannot hold " + core::str(value, 30, decimals));
   bool negative = s.find('-') != std::string::npos;
   for (char& c : s) {
     if (c == ' ' || (negative && c == '-')) {
@@ -54,6 +37,14 @@ std::string ntxNumberKey(double value, int length, int decimals) {
 
 // --- keys -----------------------------------------------------------------------------------
 
+char NtxIndex::typeOf(const core::Value& v) {
+  if (v.isText()) return 'C';
+  if (v.isNumber()) return 'N';
+  if (v.isDate()) return 'D';
+  if (v.isLogical()) return 'L';
+  throw core::RuntimeFailure("index key of type " + v.typeLetter());
+}
+
 NtxIndex::Shape NtxIndex::shapeOf(const ExprValue& sample) {
   Shape s;
   const auto& v = sample.value;
@@ -64,9 +55,10 @@ NtxIndex::Shape NtxIndex::shapeOf(const ExprValue& sample) {
       throw core::RuntimeFailure("index key length must be 1.." + std::to_string(kMaxKeyLength) + ", is " +
                                  std::to_string(s.length));
   } else if (v.isNumber()) {
+    // A field keeps its width; a computed number gets ten digits before its decimals.
     s.type = 'N';
-    s.length = sample.width > 0 ? sample.width : 10;
-    s.decimals = sample.decimals > 0 ? sample.decimals : 0;
+    s.decimals = std::min(sample.decimals > 0 ? sample.decimals : 0, 15);
+    s.length = sample.width > 0 ? sample.width : 10 + (s.decimals > 0 ? s.decimals + 1 : 0);
   } else if (v.isDate()) {
     s.type = 'D';
     s.length = 8;
@@ -119,7 +111,12 @@ std::string NtxIndex::seekKey(const core::Value& v) const {
       if (v.isText()) return v.text().substr(0, static_cast<std::size_t>(keyLength_));
       break;
     case 'N':
-      if (v.isNumber()) return ntxNumberKey(v.number(), keyLength_, keyDecimals_);
+      if (v.isNumber()) {
+        // A number the key cannot hold is beyond every key: not found, a soft seek stops at the end.
+        if (!formatNumber(v.number(), keyLength_, keyDecimals_).empty())
+          return ntxNumberKey(v.number(), keyLength_, keyDecimals_);
+        return std::string(static_cast<std::size_t>(keyLength_), v.number() < 0 ? '\0' : '\xFF');
+      }
       break;
     case 'D':
       if (v.isDate()) return v.date().dtos();
@@ -131,6 +128,9 @@ std::string NtxIndex::seekKey(const core::Value& v) const {
   throw core::RuntimeFailure("seek value of type " + v.typeLetter() + " in an index of type " + keyType_);
 }
 
+// Keys compare as raw Windows-1252 bytes, so that Ä, Ö and Ü sort after Z. The indexes of
+// the other xBase programs on the same files are in this order; a collation here would make
+// our seeks miss in their files and theirs in ours. Keep it.
 int NtxIndex::compareKeys(std::string_view a, std::string_view b) const {
   int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
   if (c == 0) c = a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
@@ -271,7 +271,8 @@ void NtxIndex::rebuild(std::vector<IndexEntry> entries) {
 
 // --- opening --------------------------------------------------------------------------------
 
-NtxIndex::NtxIndex(const std::filesystem::path& path, const DbfHeader& table, bool writable, bool exclusive)
+NtxIndex::NtxIndex(const std::filesystem::path& path, const DbfHeader& table, bool writable, bool exclusive,
+                   std::string_view sample)
     : file_(path, writable ? OsFile::Mode::ReadWrite : OsFile::Mode::ReadOnly), shared_(!exclusive) {
   locks::claimShareMode(file_, exclusive);
   locks::ShortLock lock(file_, shared_, false, "index");
@@ -283,10 +284,35 @@ NtxIndex::NtxIndex(const std::filesystem::path& path, const DbfHeader& table, bo
   expr_ = Expression::compile(std::string_view(buf + 22, exprLen), table);
   unique_ = buf[278] != 0;
   descending_ = buf[280] != 0;
-  std::string blank = blankRecord(table);
-  Shape shape = shapeOf(expr_.evaluate(RecordContext{&table, blank, 0, false}));
-  keyType_ = shape.type;
+  // The type from the key's value; an empty text (TRIM of a blank field) is a text key all the
+  // same, its length is the file's.
+  const std::string blank = blankRecord(table);
+  if (sample.size() == blank.size()) {
+    try {
+      keyType_ = typeOf(expr_.evaluate(RecordContext{&table, sample, 1, false}).value);
+    } catch (const core::RuntimeFailure&) {
+      sample = {};
+    }
+  }
+  if (sample.size() != blank.size())
+    keyType_ = typeOf(expr_.evaluate(RecordContext{&table, blank, 0, false}).value);
+  if (keyType_ == 'D' && keyLength_ != 8)
+    throw core::RuntimeFailure("damaged index " + this->path().string() + ": date key not 8 long");
   verifyTree();
+}
+
+NtxIndex::~NtxIndex() {
+  try {
+    if (headerDirty_ && file_.writable()) writeHeader(root_, free_);
+  } catch (...) {
+    // The tree is whole without it; only the version counter stays behind.
+  }
+}
+
+void NtxIndex::commit() {
+  if (!file_.writable()) return;
+  if (headerDirty_) writeHeader(root_, free_);
+  file_.sync();
 }
 
 void NtxIndex::readHeader(bool full) {
@@ -316,20 +342,55 @@ void NtxIndex::readHeader(bool full) {
     damaged("the index was rebuilt in another form while open");
   }
   version_ = u16(h + 2);
-  root_ = u32(h + 4);
-  free_ = u32(h + 8);
+  root_ = diskRoot_ = u32(h + 4);
+  free_ = diskFree_ = u32(h + 8);
   checkOffset(root_, "root page");
-  if (free_ != 0) checkOffset(free_, "free page");
+  if (free_ != 0 && free_ == badFreeHead_) free_ = 0;
+  if (free_ != 0 && (free_ < kNtxPage || free_ % kNtxPage != 0 || free_ + kNtxPage > fileSize_)) {
+    badFreeHead_ = free_;  // a chain that leaves the file is not used
+    free_ = 0;
+  }
 }
 
-void NtxIndex::writeHeader() {
+void NtxIndex::writeHeader(std::uint32_t root, std::uint32_t free) {
   char h[12];
   ++version_;
   put16(h, 6);
   put16(h + 2, version_);
-  put32(h + 4, root_);
-  put32(h + 8, free_);
+  put32(h + 4, root);
+  put32(h + 8, free);
   file_.writeAt(0, h, sizeof h);
+  diskRoot_ = root;
+  diskFree_ = free;
+  headerDirty_ = false;
+}
+
+// Follows the free chain (at most one step per page of the file); a chain that reaches a page
+// of the tree, a page that is not free, or itself again is not used at all.
+void NtxIndex::walkFreeChain(const std::unordered_set<std::uint32_t>& treePages) {
+  if (free_ == 0) return;
+  std::unordered_set<std::uint32_t> seen;
+  const std::uint64_t pages = fileSize_ / kNtxPage;
+  bool ok = true;
+  for (std::uint32_t at = free_; at != 0 && ok;) {
+    if (seen.size() >= pages || !seen.insert(at).second || treePages.count(at) != 0 || at < kNtxPage ||
+        at % kNtxPage != 0 || at + kNtxPage > fileSize_) {
+      ok = false;
+      break;
+    }
+    char buf[kNtxPage];
+    file_.readAt(at, buf, kNtxPage);
+    const std::size_t o = u16(buf + 2);
+    if (u16(buf) != 0 || o < 2 || o + 4 > kNtxPage) {
+      ok = false;
+      break;
+    }
+    at = u32(buf + o);
+  }
+  if (!ok) {
+    badFreeHead_ = free_;
+    free_ = 0;
+  }
 }
 
 void NtxIndex::dropCaches() {
@@ -352,8 +413,15 @@ void NtxIndex::checkOffset(std::uint32_t offset, const char* what) const {
     throw core::RuntimeFailure("damaged index " + path().string() + ": " + what + " outside the file");
 }
 
+// Walks the whole tree once (each page once, leaves at one depth) and counts its keys; a tree
+// larger than the page cache is only checked page by page as it is read.
 void NtxIndex::verifyTree() {
   std::unordered_set<std::uint32_t> seen;
+  if (fileSize_ / kNtxPage > kCachePages) {
+    countable_ = false;
+    walkFreeChain(seen);
+    return;
+  }
   std::vector<std::pair<std::uint32_t, int>> todo{{root_, 0}};
   int leafDepth = -1;
   while (!todo.empty()) {
@@ -371,6 +439,8 @@ void NtxIndex::verifyTree() {
       for (auto c : p.children) todo.emplace_back(c, depth + 1);
     }
   }
+  countable_ = true;
+  walkFreeChain(seen);
 }
 
 // --- pages ----------------------------------------------------------------------------------
@@ -423,6 +493,10 @@ std::string NtxIndex::encode(const Page& p) const {
 }
 
 const NtxIndex::Page& NtxIndex::page(std::uint32_t offset) {
+  if (change_.active) {
+    auto pending = change_.pages.find(offset);
+    if (pending != change_.pages.end()) return pending->second;
+  }
   auto it = cache_.find(offset);
   if (it != cache_.end()) return it->second;
   checkOffset(offset, "page");
@@ -434,41 +508,13 @@ const NtxIndex::Page& NtxIndex::page(std::uint32_t offset) {
 void NtxIndex::store(std::uint32_t offset, const Page& p) {
   if (p.entries.size() > static_cast<std::size_t>(maxItems_) || p.children.size() != p.entries.size() + 1)
     throw core::RuntimeFailure("index page overflow in " + path().string());
+  if (change_.active) {
+    change_.pages[offset] = p;
+    return;
+  }
   std::string bytes = encode(p);
   file_.writeAt(offset, bytes.data(), bytes.size());
   cache_[offset] = p;
-}
-
-std::uint32_t NtxIndex::allocate() {
-  if (free_ != 0) {
-    std::uint32_t got = free_;
-    checkOffset(got, "free page");
-    char buf[kNtxPage];
-    file_.readAt(got, buf, kNtxPage);
-    std::size_t o = u16(buf + 2);
-    if (o < 2 || o + 4 > kNtxPage)
-      throw core::RuntimeFailure("damaged index " + path().string() + ": free page without its chain item");
-    std::uint32_t next = u32(buf + o);
-    if (next != 0) checkOffset(next, "free page");
-    if (next == got)
-      throw core::RuntimeFailure("damaged index " + path().string() + ": free page chain loops");
-    free_ = next;
-    cache_.erase(got);
-    return got;
-  }
-  std::uint64_t at = (fileSize_ + kNtxPage - 1) / kNtxPage * kNtxPage;
-  if (at + kNtxPage > 0xFFFFFFFFULL) throw core::RuntimeFailure("index file full: " + path().string());
-  fileSize_ = at + kNtxPage;
-  return static_cast<std::uint32_t>(at);
-}
-
-void NtxIndex::release(std::uint32_t offset) {
-  Page p;
-  p.children.push_back(free_);  // item 0's child field carries the free chain
-  std::string bytes = encode(p);
-  file_.writeAt(offset, bytes.data(), bytes.size());
-  cache_.erase(offset);
-  free_ = offset;
 }
 
 // --- walking ----------------------------------------------------------------------------------
@@ -551,20 +597,6 @@ bool NtxIndex::retreat(Path& path) {
 
 const IndexEntry& NtxIndex::at(const Path& path) {
   return page(path.back().page).entries[static_cast<std::size_t>(path.back().idx)];
-}
-
-template <class Below>
-bool NtxIndex::lowerPath(Path& path, Below&& below) {
-  path.clear();
-  std::uint32_t pg = root_;
-  for (;;) {
-    const Page& p = page(pg);
-    auto it = std::partition_point(p.entries.begin(), p.entries.end(), below);
-    int i = static_cast<int>(it - p.entries.begin());
-    push(path, pg, i);
-    if (p.leaf()) return settle(path);
-    pg = p.children[static_cast<std::size_t>(i)];
-  }
 }
 
 bool NtxIndex::findPath(Path& path, const IndexEntry& e) {
@@ -667,6 +699,26 @@ std::uint64_t NtxIndex::count() {
   return subtreeCount(root_, 0);
 }
 
+void NtxIndex::withEntries(const std::function<void(const std::vector<IndexEntry>&)>& check) {
+  if (!countable_) return;
+  locks::ShortLock lock(file_, shared_, false, "index");
+  sync(false);
+  std::vector<IndexEntry> entries;
+  std::vector<std::pair<std::uint32_t, int>> todo{{root_, 0}};
+  std::uint64_t pages = 0;
+  while (!todo.empty()) {
+    auto [pg, depth] = todo.back();
+    todo.pop_back();
+    if (depth > kMaxDepth || ++pages > fileSize_ / kNtxPage)
+      throw core::RuntimeFailure("damaged index " + path().string() + ": tree too deep or looping");
+    const Page& p = page(pg);
+    entries.insert(entries.end(), p.entries.begin(), p.entries.end());
+    if (!p.leaf())
+      for (auto c : p.children) todo.emplace_back(c, depth + 1);
+  }
+  check(entries);
+}
+
 std::uint64_t NtxIndex::position(Cursor& c) {
   locks::ShortLock lock(file_, shared_, false, "index");
   sync(false);
@@ -712,191 +764,6 @@ bool NtxIndex::atPosition(Cursor& cur, std::uint64_t pos) {
     if (!down) break;
   }
   throw core::RuntimeFailure("damaged index " + path().string() + ": key counts do not add up");
-}
-
-// --- changing ---------------------------------------------------------------------------------
-
-void NtxIndex::insert(const IndexEntry& e) {
-  if (!file_.writable()) throw core::RuntimeFailure("index is read-only: " + path().string());
-  locks::ShortLock lock(file_, shared_, true, "index");
-  sync(true);
-  insertLocked(e);
-  writeHeader();
-  counts_.clear();
-  ++stamp_;
-}
-
-void NtxIndex::insertLocked(const IndexEntry& e) {
-  Path path;
-  if (unique_ && lowerPath(path, [&](const IndexEntry& x) { return compareKeys(x.key, e.key) < 0; }) &&
-      compareKeys(at(path).key, e.key) == 0)
-    return;
-  path.clear();
-  std::uint32_t pg = root_;
-  for (;;) {
-    const Page& p = page(pg);
-    auto it = std::partition_point(p.entries.begin(), p.entries.end(),
-                                   [&](const IndexEntry& x) { return compareEntries(x, e) <= 0; });
-    int i = static_cast<int>(it - p.entries.begin());
-    push(path, pg, i);
-    if (p.leaf()) break;
-    pg = p.children[static_cast<std::size_t>(i)];
-  }
-  Page cur = page(path.back().page);
-  cur.entries.insert(cur.entries.begin() + path.back().idx, e);
-  cur.children.push_back(0);
-  for (std::size_t level = path.size() - 1;; --level) {
-    if (cur.entries.size() <= static_cast<std::size_t>(maxItems_)) {
-      store(path[level].page, cur);
-      return;
-    }
-    const auto mid = static_cast<std::size_t>(maxItems_ / 2);
-    Page left, right;
-    left.entries.assign(cur.entries.begin(), cur.entries.begin() + static_cast<long>(mid));
-    left.children.assign(cur.children.begin(), cur.children.begin() + static_cast<long>(mid) + 1);
-    IndexEntry median = cur.entries[mid];
-    right.entries.assign(cur.entries.begin() + static_cast<long>(mid) + 1, cur.entries.end());
-    right.children.assign(cur.children.begin() + static_cast<long>(mid) + 1, cur.children.end());
-    std::uint32_t rightAt = allocate();
-    store(path[level].page, left);
-    store(rightAt, right);
-    if (level == 0) {
-      Page top;
-      top.entries.push_back(std::move(median));
-      top.children = {path[0].page, rightAt};
-      std::uint32_t topAt = allocate();
-      store(topAt, top);
-      root_ = topAt;
-      return;
-    }
-    cur = page(path[level - 1].page);
-    auto j = static_cast<std::size_t>(path[level - 1].idx);
-    cur.entries.insert(cur.entries.begin() + static_cast<long>(j), std::move(median));
-    cur.children.insert(cur.children.begin() + static_cast<long>(j) + 1, rightAt);
-  }
-}
-
-bool NtxIndex::remove(const IndexEntry& e) {
-  if (!file_.writable()) throw core::RuntimeFailure("index is read-only: " + path().string());
-  locks::ShortLock lock(file_, shared_, true, "index");
-  sync(true);
-  bool removed = removeLocked(e);
-  if (removed) writeHeader();
-  counts_.clear();
-  ++stamp_;
-  return removed;
-}
-
-bool NtxIndex::removeLocked(const IndexEntry& e) {
-  Path path;
-  if (!findPath(path, e)) return false;
-  const Frame f = path.back();
-  Page p = page(f.page);
-  if (p.leaf()) {
-    p.entries.erase(p.entries.begin() + f.idx);
-    p.children.pop_back();
-    store(f.page, p);
-  } else {
-    // An entry of a branch page gives way to its predecessor, the last key of its left subtree.
-    std::uint32_t pg = p.children[static_cast<std::size_t>(f.idx)];
-    for (;;) {
-      const Page& q = page(pg);
-      const int n = static_cast<int>(q.entries.size());
-      if (q.leaf()) {
-        if (n == 0) throw core::RuntimeFailure("damaged index " + this->path().string() + ": empty leaf");
-        push(path, pg, n - 1);
-        break;
-      }
-      push(path, pg, n);
-      pg = q.children.back();
-    }
-    Page leaf = page(path.back().page);
-    p.entries[static_cast<std::size_t>(f.idx)] = leaf.entries.back();
-    leaf.entries.pop_back();
-    leaf.children.pop_back();
-    store(f.page, p);
-    store(path.back().page, leaf);
-  }
-  rebalance(path);
-  return true;
-}
-
-void NtxIndex::rebalance(Path& path) {
-  for (std::size_t level = path.size() - 1; level > 0; --level) {
-    const std::uint32_t pAt = path[level].page;
-    Page p = page(pAt);
-    if (static_cast<int>(p.entries.size()) >= minItems_) return;
-    const std::uint32_t qAt = path[level - 1].page;
-    Page q = page(qAt);
-    auto j = static_cast<std::size_t>(path[level - 1].idx);
-    if (j >= q.children.size() || q.children[j] != pAt) {
-      auto it = std::find(q.children.begin(), q.children.end(), pAt);
-      if (it == q.children.end())
-        throw core::RuntimeFailure("damaged index " + this->path().string() + ": lost parent link");
-      j = static_cast<std::size_t>(it - q.children.begin());
-    }
-    if (j > 0) {
-      const std::uint32_t lAt = q.children[j - 1];
-      Page l = page(lAt);
-      if (static_cast<int>(l.entries.size()) > minItems_) {  // borrow through the parent from the left
-        p.entries.insert(p.entries.begin(), q.entries[j - 1]);
-        p.children.insert(p.children.begin(), l.children.back());
-        q.entries[j - 1] = l.entries.back();
-        l.entries.pop_back();
-        l.children.pop_back();
-        store(lAt, l);
-        store(pAt, p);
-        store(qAt, q);
-        return;
-      }
-    }
-    if (j < q.entries.size()) {
-      const std::uint32_t rAt = q.children[j + 1];
-      Page r = page(rAt);
-      if (static_cast<int>(r.entries.size()) > minItems_) {  // borrow through the parent from the right
-        p.entries.push_back(q.entries[j]);
-        p.children.push_back(r.children.front());
-        q.entries[j] = r.entries.front();
-        r.entries.erase(r.entries.begin());
-        r.children.erase(r.children.begin());
-        store(rAt, r);
-        store(pAt, p);
-        store(qAt, q);
-        return;
-      }
-    }
-    if (j > 0) {  // merge into the left sibling
-      const std::uint32_t lAt = q.children[j - 1];
-      Page l = page(lAt);
-      l.entries.push_back(q.entries[j - 1]);
-      l.entries.insert(l.entries.end(), p.entries.begin(), p.entries.end());
-      l.children.insert(l.children.end(), p.children.begin(), p.children.end());
-      q.entries.erase(q.entries.begin() + static_cast<long>(j) - 1);
-      q.children.erase(q.children.begin() + static_cast<long>(j));
-      store(lAt, l);
-      store(qAt, q);
-      release(pAt);
-    } else if (!q.entries.empty()) {  // merge the right sibling into this page
-      const std::uint32_t rAt = q.children[1];
-      Page r = page(rAt);
-      p.entries.push_back(q.entries[0]);
-      p.entries.insert(p.entries.end(), r.entries.begin(), r.entries.end());
-      p.children.insert(p.children.end(), r.children.begin(), r.children.end());
-      q.entries.erase(q.entries.begin());
-      q.children.erase(q.children.begin() + 1);
-      store(pAt, p);
-      store(qAt, q);
-      release(rAt);
-    } else {
-      return;  // a parent without keys (another program's tree): nothing to merge with
-    }
-  }
-  const Page& top = page(root_);
-  if (top.entries.empty() && !top.leaf()) {
-    std::uint32_t old = root_;
-    root_ = top.children.front();
-    release(old);
-  }
 }
 
 }  // namespace platform::dbf

@@ -14,6 +14,12 @@
 // right-most child. Every key is in the tree once (a B-tree, not a B+-tree). Free pages chain
 // through the child field of their item 0.
 //
+// Changes are written so that a crash at any moment leaves a whole tree: pages that change go
+// to new places first, then one write switches to them (the parent page that changes, or the
+// root in the header), and only then are the old pages given to the free chain. At worst a
+// crash leaves a page that nothing reaches. The free chain is walked when the file is opened;
+// a chain that runs into the tree, loops or leaves the file is not used.
+//
 // Keys compare byte by byte (memcmp); a descending index reverses the comparison. Equal keys
 // are kept in record-number order. Numbers are keyed as STR(value, length, decimals) with the
 // leading blanks as '0'; a negative number has its '-' made '0' and every digit d made
@@ -24,12 +30,17 @@
 // so a damaged file raises core::RuntimeFailure instead of crashing or looping.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/value.h"
@@ -61,8 +72,14 @@ std::string ntxNumberKey(double value, int length, int decimals);
 class NtxIndex {
  public:
   // Opens an index of the table with the given header. shared: other processes may change it
-  // (pages are re-validated through the version counter, changes take the index lock).
-  NtxIndex(const std::filesystem::path& path, const DbfHeader& table, bool writable, bool exclusive);
+  // (pages are re-validated through the version counter, changes take the index lock). The
+  // key's type is judged from its value for `sample` (a record of the table; a blank record
+  // when that cannot be evaluated), its length and decimals come from the file.
+  NtxIndex(const std::filesystem::path& path, const DbfHeader& table, bool writable, bool exclusive,
+           std::string_view sample = {});
+  ~NtxIndex();  // writes a pending header (exclusive mode); errors are swallowed
+  NtxIndex(const NtxIndex&) = delete;
+  NtxIndex& operator=(const NtxIndex&) = delete;
   // The type, length and decimals of the keys of an expression, judged from its value for one
   // record (a character key is as long as that value).
   struct Shape {
@@ -71,6 +88,7 @@ class NtxIndex {
     int decimals = 0;
   };
   static Shape shapeOf(const ExprValue& sample);
+  static char typeOf(const core::Value& v);  // C N D L; raises for other types
   // Writes a new index file (replacing any) holding the given entries, keys already encoded.
   static void create(const std::filesystem::path& path, const NtxDefinition& def, const Shape& shape,
                      std::vector<IndexEntry> entries);
@@ -111,11 +129,18 @@ class NtxIndex {
   bool seek(Cursor& c, std::string_view prefix);
   bool prefixMatches(const IndexEntry& e, std::string_view prefix) const;
 
-  void insert(const IndexEntry& e);  // a unique index ignores a key it already holds
+  // Both may be repeated after a failure: an entry that is there is not inserted again, one
+  // that is not there is not removed. A unique index ignores a key it already holds.
+  void insert(const IndexEntry& e);
   bool remove(const IndexEntry& e);
   void rebuild(std::vector<IndexEntry> entries);  // needs the file exclusively
 
   std::uint64_t count();
+  // Calls `check` with all entries while the index lock keeps writers out. Nothing happens for
+  // a tree too large to have been walked at opening.
+  void withEntries(const std::function<void(const std::vector<IndexEntry>& entries)>& check);
+  // Writes a pending header and hands the file to the disk.
+  void commit();
   // 1-based position of the cursor's entry in index order, 0 when it is not in the index.
   std::uint64_t position(Cursor& c);
   bool atPosition(Cursor& c, std::uint64_t pos);
@@ -132,7 +157,9 @@ class NtxIndex {
   using Path = std::vector<Frame>;
 
   void readHeader(bool full);
-  void writeHeader();
+  void writeHeader(std::uint32_t root, std::uint32_t free);
+  void walkFreeChain(const std::unordered_set<std::uint32_t>& treePages);
+  void writeFreePage(std::uint32_t offset, std::uint32_t next);
   void sync(bool forWrite);  // shared mode: drop cached pages when another process changed the file
   const Page& page(std::uint32_t offset);
   Page decode(std::uint32_t offset, const char* bytes) const;
@@ -159,7 +186,11 @@ class NtxIndex {
   std::uint64_t subtreeCount(std::uint32_t page, int depth);
   void insertLocked(const IndexEntry& e);
   bool removeLocked(const IndexEntry& e);
+  bool heldAnywhere(const IndexEntry& e);  // a walk of every page
   void rebalance(Path& path);
+  template <class Op>
+  void change(Op&& op);
+  void commitChange();
   bool take(Cursor& c, bool ok);
   bool relocate(Cursor& c, bool forward, bool& landedBeyond);
 
@@ -178,8 +209,42 @@ class NtxIndex {
   std::uint32_t free_ = 0;
   std::uint64_t fileSize_ = 0;
   std::uint64_t stamp_ = 1;  // changes whenever cached paths may no longer hold
+  // As the header on disk says: a change switches to its pages by writing these.
+  std::uint32_t diskRoot_ = 0;
+  std::uint32_t diskFree_ = 0;
+  std::uint32_t badFreeHead_ = 0;  // a free chain found unusable at opening: never taken
+  bool headerDirty_ = false;       // exclusive mode: the version bump waits for commit()
+  bool countable_ = false;         // the tree was walked whole at opening
+
+  // One change of the tree in the making: nothing is written before commitChange().
+  struct Change {
+    bool active = false;
+    std::map<std::uint32_t, Page> pages;  // new contents, of old pages and of new ones
+    std::set<std::uint32_t> fresh;        // pages the change took: nothing points to them yet
+    std::vector<std::uint32_t> freed;     // pages the change gives up
+    Path path;                            // its descent: the parents of the pages it touched
+    std::uint32_t root = 0, free = 0;     // as before the change
+    std::uint64_t fileSize = 0;
+  };
+  Change change_;
   std::unordered_map<std::uint32_t, Page> cache_;
   std::unordered_map<std::uint32_t, std::uint64_t> counts_;
 };
+
+// The path to the first entry that is not below the target (`below` tells the entries before
+// it); descents are depth-limited and cycle-checked by push().
+template <class Below>
+inline bool NtxIndex::lowerPath(Path& path, Below&& below) {
+  path.clear();
+  std::uint32_t pg = root_;
+  for (;;) {
+    const Page& p = page(pg);
+    auto it = std::partition_point(p.entries.begin(), p.entries.end(), below);
+    int i = static_cast<int>(it - p.entries.begin());
+    push(path, pg, i);
+    if (p.leaf()) return settle(path);
+    pg = p.children[static_cast<std::size_t>(i)];
+  }
+}
 
 }  // namespace platform::dbf

@@ -15,6 +15,11 @@ namespace platform::dbf {
 
 namespace {
 
+std::function<void(const std::filesystem::path&)>& syncObserver() {
+  static std::function<void(const std::filesystem::path&)> observer;
+  return observer;
+}
+
 [[noreturn]] void fail(const std::string& what, const std::filesystem::path& path) {
   throw core::RuntimeFailure(what + ": " + path.string() + " (" + std::strerror(errno) + ")");
 }
@@ -117,6 +122,11 @@ void OsFile::truncate(std::uint64_t size) {
 
 void OsFile::sync() {
   if (::fdatasync(fd_) != 0) fail("cannot commit", path_);
+  if (syncObserver()) syncObserver()(path_);
+}
+
+void OsFile::setSyncObserver(std::function<void(const std::filesystem::path&)> observer) {
+  syncObserver() = std::move(observer);
 }
 
 bool OsFile::tryLock(std::uint64_t offset, std::uint64_t length, bool exclusive) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace platform::dbf {
@@ -38,6 +39,8 @@ class OsFile {
   void writeAt(std::uint64_t offset, const void* data, std::size_t n);
   void truncate(std::uint64_t size);
   void sync();
+  // Called with the path of every file handed to the disk: what a commit covers can be seen.
+  static void setSyncObserver(std::function<void(const std::filesystem::path&)> observer);
 
   // Byte-range locks without waiting: true when obtained. An exclusive lock on a read-only
   // file is taken as a shared one (the host refuses write locks there); it still conflicts

@@ -12,6 +12,13 @@ namespace platform::dbf {
 namespace {
 
 constexpr std::size_t kReadAheadBytes = 64 * 1024;
+// Records that other processes may have appended without their index keys yet: so many of the
+// last records are looked at when an index holds fewer keys than the table has records.
+constexpr std::uint32_t kInFlightWindow = 64;
+// Up to so many records, every record lock is looked at for changes in flight.
+constexpr std::uint32_t kLockScanLimit = 2000;
+// Up to so many records, every key of an index is compared with its record's at opening.
+constexpr std::uint32_t kKeyCheckLimit = 20000;
 
 // The memo file beside a table: same name, the memo extension, found without regard to case.
 std::filesystem::path memoPathFor(const std::filesystem::path& dbf, MemoKind kind, bool mustExist) {
@@ -43,6 +50,9 @@ Table::Table(const std::filesystem::path& dbfPath, OpenOptions options)
       options_(options) {
   setSettings(options.settings);
   locks::claimShareMode(file_, options_.exclusive);
+  // Other xBase programs know nothing of the share-mode byte but respect record locks.
+  if (options_.exclusive && !file_.tryLock(locks::kFileStart, locks::kFileLength, true))
+    throw core::RuntimeFailure("records are locked by another program: " + dbfPath.string());
   {
     locks::ShortLock lock(file_, !options_.exclusive, false, "table header");
     readHeaderAndCount();
@@ -102,21 +112,65 @@ void Table::readHeaderAndCount() {
   std::string bytes(headerLength, '\0');
   file_.readAt(0, bytes.data(), headerLength);
   header_ = parseHeader(bytes, size);
-  count_ = options_.exclusive ? header_.recordCount : countFromSize();
+  if (!options_.exclusive) {
+    count_ = countFromSize();
+    return;
+  }
+  // A crash between writing a record and writing the header leaves the record beyond the
+  // header's count: it counts, so that the next append does not overwrite it.
+  count_ = std::max(header_.recordCount, countFromSize());
+  headerDirty_ = count_ != header_.recordCount && !options_.readOnly;
 }
 
-std::uint32_t Table::countFromSize() const {
+// The whole records in the file, up to the first one whose flag byte is the end mark.
+std::uint32_t Table::countFromSize() {
   const std::uint64_t size = file_.size();
+  if (size == sizeCounted_) return countOfSize_;
   if (size < header_.headerLength) return 0;
-  return static_cast<std::uint32_t>(
-      std::min<std::uint64_t>((size - header_.headerLength) / header_.recordLength, 0xFFFFFFFEULL));
+  const std::size_t len = header_.recordLength;
+  std::uint64_t n = std::min<std::uint64_t>((size - header_.headerLength) / len, 0xFFFFFFFEULL);
+  char flag = 0;
+  if (n > 0) file_.readAt(recordOffset(static_cast<std::uint32_t>(n)), &flag, 1);
+  if (n == 0 || flag != kEofMark) {
+    sizeCounted_ = size;  // the size tells the count until it changes
+    countOfSize_ = static_cast<std::uint32_t>(n);
+    return countOfSize_;
+  }
+  // Padding after the last record: the records before it, read back from the end in blocks.
+  // (Not kept with the size: an append into the padding leaves the size as it is.)
+  std::string block;
+  const std::size_t perBlock = std::max<std::size_t>(1, kReadAheadBytes / len);
+  while (n > 0) {
+    const std::size_t records = static_cast<std::size_t>(std::min<std::uint64_t>(n, perBlock));
+    const auto first = static_cast<std::uint32_t>(n - records + 1);
+    block.assign(records * len, '\0');
+    file_.readAt(recordOffset(first), block.data(), block.size());
+    std::size_t k = records;
+    while (k > 0 && block[(k - 1) * len] == kEofMark) --k;
+    if (k > 0) return first - 1 + static_cast<std::uint32_t>(k);
+    n -= records;
+  }
+  return 0;
 }
 
 std::uint32_t Table::refreshCount() {
   if (options_.exclusive) return count_;
   locks::ShortLock lock(file_, true, false, "table header");
   count_ = countFromSize();
+  dropReadAhead();
   return count_;
+}
+
+void Table::dropReadAhead() {
+  readAhead_.clear();
+  readAheadRecords_ = 1;
+}
+
+void Table::reloadIfStale() const {
+  if (!stale_) return;
+  file_.readAt(recordOffset(recNo_), record_.data(), record_.size());
+  original_ = record_;
+  stale_ = false;
 }
 
 std::uint32_t Table::recCount() {
@@ -124,6 +178,7 @@ std::uint32_t Table::recCount() {
 }
 
 RecordContext Table::context() const {
+  reloadIfStale();
   return RecordContext{&header_, record_, recNo_, settings_->exact};
 }
 
@@ -141,17 +196,20 @@ void Table::loadRecord(std::uint32_t n) {
   if (n < 1 || n > count_) throw core::RuntimeFailure("record " + std::to_string(n) + " outside the table");
   const std::size_t len = header_.recordLength;
   const bool buffered =
-      !readAhead_.empty() && n >= readAheadFirst_ && n < readAheadFirst_ + readAhead_.size() / len;
+      !readAhead_.empty() && n >= readAheadFirst_ && n < readAheadBase_ + readAhead_.size() / len;
   if (buffered) {
-    record_.assign(readAhead_, (n - readAheadFirst_) * len, len);
-  } else if (options_.exclusive && n == recNo_ + 1 && !eof_) {
-    // Reading on in record order: a block at a time (nobody else changes the file).
-    std::size_t records = std::max<std::size_t>(1, kReadAheadBytes / len);
+    record_.assign(readAhead_, (n - readAheadBase_) * len, len);
+  } else if (n == recNo_ + 1 && !eof_) {
+    // Reading on in record order: a block at a time. In shared mode the block starts small
+    // and grows while nothing (an unlock, a file lock, a refresh of the count) drops it.
+    const std::size_t full = std::max<std::size_t>(1, kReadAheadBytes / len);
+    std::size_t records = options_.exclusive ? full : readAheadRecords_;
+    if (!options_.exclusive) readAheadRecords_ = std::min(full, readAheadRecords_ * 2);
     records = std::min<std::size_t>(records, count_ - n + 1);
     readAhead_.assign(records * len, '\0');
     std::size_t got = file_.readSome(recordOffset(n), readAhead_.data(), readAhead_.size());
     readAhead_.resize(got / len * len);
-    readAheadFirst_ = n;
+    readAheadBase_ = readAheadFirst_ = n;
     if (readAhead_.empty())
       throw core::RuntimeFailure("damaged table: record " + std::to_string(n) + " missing");
     record_.assign(readAhead_, 0, len);
@@ -160,6 +218,7 @@ void Table::loadRecord(std::uint32_t n) {
     file_.readAt(recordOffset(n), record_.data(), len);
   }
   original_ = record_;
+  stale_ = false;
   recNo_ = n;
   eof_ = false;
   dirty_ = false;
@@ -170,35 +229,46 @@ void Table::loadPhantom() {
   cursorOn_ = false;
   record_ = blankRecord(header_);
   original_ = record_;
+  stale_ = false;
   recNo_ = count_ + 1;
   eof_ = true;
   dirty_ = false;
   appended_ = false;
 }
 
+// Writes the record buffer with its index keys. Every key is computed before anything is
+// written (a key that cannot be evaluated changes nothing). New keys go in before the record is
+// written and old keys out after it, so a crash at any point leaves an index with an entry
+// more or one less than the table has records, never one entry less and one more that would
+// add up: the check at opening finds it. The index updates can be repeated after a failure.
 void Table::flush() {
   if (!dirty_ && !appended_) return;
+  if (dirty_) requireWritable("write");
+  const RecordContext now = context();
+  const RecordContext before{&header_, original_, recNo_, settings_->exact};
+  std::vector<std::string> keys, olds;
+  for (auto& idx : indexes_) {
+    keys.push_back(idx->keyOf(now));
+    olds.push_back(appended_ ? std::string() : idx->keyOf(before));
+  }
+  auto changed = [&](std::size_t i) { return appended_ || olds[i] != keys[i]; };
+  if (!appended_)
+    for (std::size_t i = 0; i < indexes_.size(); ++i)
+      if (changed(i)) indexes_[i]->insert({keys[i], recNo_});
   if (dirty_) {
-    requireWritable("write");
     file_.writeAt(recordOffset(recNo_), record_.data(), record_.size());
     readAhead_.clear();
     headerDirty_ = true;
   }
-  const RecordContext now = context();
-  const RecordContext before{&header_, original_, recNo_, settings_->exact};
-  for (auto& idx : indexes_) {
-    std::string key = idx->keyOf(now);
-    if (appended_) {
-      idx->insert({key, recNo_});
-    } else {
-      std::string old = idx->keyOf(before);
-      if (old != key) {
-        idx->remove({old, recNo_});
-        idx->insert({key, recNo_});
-      }
-    }
-    if (idx.get() == activeIndex() && cursorOn_ && cursor_.entry.recNo == recNo_) {
-      cursor_.entry.key = key;  // the record moved in its order: its path is found again
+  for (std::size_t i = 0; i < indexes_.size(); ++i) {
+    NtxIndex& idx = *indexes_[i];
+    if (!changed(i)) continue;
+    if (appended_)
+      idx.insert({keys[i], recNo_});
+    else
+      idx.remove({olds[i], recNo_});
+    if (&idx == activeIndex() && cursorOn_ && cursor_.entry.recNo == recNo_) {
+      cursor_.entry.key = keys[i];  // the record moved in its order: its path is found again
       cursor_.path.clear();
     }
   }
@@ -219,6 +289,7 @@ void Table::requireRecordLock(const char* what) {
 }
 
 bool Table::deleted() const {
+  reloadIfStale();
   return !eof_ && !record_.empty() && record_[0] == '*';
 }
 
@@ -231,6 +302,7 @@ core::Value Table::get(std::string_view name) {
 core::Value Table::get(int i) {
   if (i < 0 || i >= static_cast<int>(header_.fields.size()))
     throw core::RuntimeFailure("field number out of range");
+  reloadIfStale();
   const auto idx = static_cast<std::size_t>(i);
   const FieldInfo& f = header_.fields[idx];
   std::string_view bytes =
@@ -254,6 +326,7 @@ void Table::put(int i, const core::Value& v) {
   requireWritable("write");
   if (eof_) throw core::RuntimeFailure("no current record to write in " + path().string());
   requireRecordLock("write");
+  reloadIfStale();
   const auto idx = static_cast<std::size_t>(i);
   const FieldInfo& f = header_.fields[idx];
   std::string bytes;
@@ -290,12 +363,18 @@ void Table::append() {
     std::string bytes = blankRecord(header_);
     bytes.push_back(kEofMark);
     file_.writeAt(recordOffset(n), bytes.data(), bytes.size());
-    readAhead_.clear();
+    dropReadAhead();
     count_ = n;
-    writeProlog();
+    // Exclusive mode writes the header once, at the commit or the close: the count is read
+    // from the file size again after a crash.
+    if (options_.exclusive)
+      headerDirty_ = true;
+    else
+      writeProlog();
   }
   record_ = blankRecord(header_);
   original_ = record_;
+  stale_ = false;
   recNo_ = n;
   eof_ = bof_ = false;
   found_ = false;
@@ -308,6 +387,7 @@ void Table::markDeleted() {
   requireWritable("delete in");
   if (eof_) return;
   requireRecordLock("delete");
+  reloadIfStale();
   record_[0] = '*';
   dirty_ = true;
 }
@@ -316,6 +396,7 @@ void Table::recall() {
   requireWritable("recall in");
   if (eof_) return;
   requireRecordLock("recall");
+  reloadIfStale();
   record_[0] = ' ';
   dirty_ = true;
 }
@@ -329,6 +410,8 @@ void Table::commit() {
     writeProlog();
   }
   file_.sync();
+  if (memo_) memo_->sync();
+  for (auto& idx : indexes_) idx->commit();
 }
 
 // --- walking -------------------------------------------------------------------------------------
@@ -625,8 +708,67 @@ void Table::orderListClear() {
 void Table::orderListAdd(const std::filesystem::path& ntxPath) {
   flush();
   cursorOn_ = false;
-  indexes_.push_back(std::make_unique<NtxIndex>(ntxPath, header_, !options_.readOnly, options_.exclusive));
+  auto idx =
+      std::make_unique<NtxIndex>(ntxPath, header_, !options_.readOnly, options_.exclusive, sampleRecord());
+  if (!idx->unique()) checkKeyCount(*idx);
+  indexes_.push_back(std::move(idx));
   if (indexes_.size() == 1) order_ = 1;
+}
+
+// The first record (a blank one in an empty table): what an index key is judged by.
+std::string Table::sampleRecord() {
+  std::string sample = blankRecord(header_);
+  if (refreshCount() > 0) file_.readAt(recordOffset(1), sample.data(), sample.size());
+  return sample;
+}
+
+// An index that misses records (a crash in the middle of an update), holds some twice, points
+// beyond the table or holds a key that is not its record's (checked where the table is small)
+// is damaged and is not used. Records that other processes are writing are locked by them
+// until their keys are in: appended ones (the last records) may miss their keys meanwhile,
+// changed ones may have their new key and the old one.
+void Table::checkKeyCount(NtxIndex& idx) {
+  idx.withEntries([&](const std::vector<IndexEntry>& entries) {
+    const std::uint32_t records = refreshCount();
+    std::vector<bool> seen(static_cast<std::size_t>(records) + 1, false);
+    std::uint64_t extra = 0;  // entries beyond the first of their record, or beyond the table
+    for (const auto& e : entries) {
+      if (e.recNo >= 1 && e.recNo <= records && !seen[e.recNo])
+        seen[e.recNo] = true;
+      else
+        ++extra;
+    }
+    const std::uint64_t missing = records - (entries.size() - extra);
+    if (records <= kKeyCheckLimit) {  // a key that its record does not give: stale
+      std::vector<std::string> keys(static_cast<std::size_t>(records) + 1);
+      forEachRecord([&](const RecordContext& ctx) { keys[ctx.recNo] = idx.keyOf(ctx); });
+      for (const auto& e : entries)
+        if (e.recNo >= 1 && e.recNo <= records && e.key != keys[e.recNo]) ++extra;
+    }
+    if (missing == 0 && extra == 0) return;
+    auto lockedElsewhere = [&](std::uint32_t r) {
+      if (locks_.count(r) != 0 || fileLocked_) return false;
+      if (!file_.tryLock(locks::record(r), 1, true)) return true;
+      file_.unlock(locks::record(r), 1);
+      return false;
+    };
+    bool inFlight = !options_.exclusive && missing <= kInFlightWindow && extra <= kInFlightWindow;
+    for (std::uint32_t r = records; inFlight && r >= 1 && records - r < kInFlightWindow; --r)
+      if (!seen[r] && !lockedElsewhere(r)) inFlight = false;  // appended: locked until its keys are in
+    if (inFlight && extra > 0 && records <= kLockScanLimit) {
+      std::uint64_t locked = 0;
+      for (std::uint32_t r = 1; r <= records; ++r) locked += seen[r] && lockedElsewhere(r);
+      inFlight = 2 * locked >= extra;  // a change in flight: its old key and a second entry
+    }
+    if (inFlight && missing > 0)
+      for (std::uint32_t r = 1; r + kInFlightWindow <= records; ++r)
+        if (!seen[r]) inFlight = false;  // a missing record that is not among the last ones
+    if (inFlight) return;
+    throw core::RuntimeFailure("damaged index " + idx.path().string() + ": " +
+                               std::to_string(entries.size()) + " keys for " + std::to_string(records) +
+                               " records (" + std::to_string(missing) + " missing, " + std::to_string(extra) +
+                               " too many or stale)");
+  });
 }
 
 void Table::setOrder(int order) {
@@ -649,10 +791,8 @@ core::Value Table::keyValue() {
   return idx->keyValueOf(context());
 }
 
-std::vector<IndexEntry> Table::allEntries(NtxIndex& idx) {
-  std::vector<IndexEntry> out;
+void Table::forEachRecord(const std::function<void(const RecordContext&)>& visit) {
   const std::uint32_t n = refreshCount();
-  out.reserve(n);
   const std::size_t len = header_.recordLength;
   const std::size_t perBlock = std::max<std::size_t>(1, kReadAheadBytes / len);
   std::string block;
@@ -660,12 +800,16 @@ std::vector<IndexEntry> Table::allEntries(NtxIndex& idx) {
     std::size_t records = std::min<std::size_t>(perBlock, n - first + 1);
     block.assign(records * len, '\0');
     file_.readAt(recordOffset(first), block.data(), block.size());
-    for (std::size_t k = 0; k < records; ++k) {
-      RecordContext ctx{&header_, std::string_view(block).substr(k * len, len),
-                        first + static_cast<std::uint32_t>(k), settings_->exact};
-      out.push_back({idx.keyOf(ctx), ctx.recNo});
-    }
+    for (std::size_t k = 0; k < records; ++k)
+      visit(RecordContext{&header_, std::string_view(block).substr(k * len, len),
+                          first + static_cast<std::uint32_t>(k), settings_->exact});
   }
+}
+
+std::vector<IndexEntry> Table::allEntries(NtxIndex& idx) {
+  std::vector<IndexEntry> out;
+  out.reserve(count_);
+  forEachRecord([&](const RecordContext& ctx) { out.push_back({idx.keyOf(ctx), ctx.recNo}); });
   return out;
 }
 
@@ -683,24 +827,36 @@ void Table::createIndex(const std::filesystem::path& ntxPath, const std::string&
   }
   cursorOn_ = false;
   Expression expr = Expression::compile(keyExpression, header_);
-  std::string sample = blankRecord(header_);
-  if (refreshCount() > 0) file_.readAt(recordOffset(1), sample.data(), sample.size());
-  NtxIndex::Shape shape =
-      NtxIndex::shapeOf(expr.evaluate(RecordContext{&header_, sample, 1, settings_->exact}));
-  std::vector<IndexEntry> entries;
-  {
-    const std::uint32_t n = count_;
-    const std::size_t len = header_.recordLength;
-    std::string rec(len, '\0');
-    entries.reserve(n);
-    for (std::uint32_t r = 1; r <= n; ++r) {
-      file_.readAt(recordOffset(r), rec.data(), len);
-      entries.push_back(
-          {NtxIndex::encodeKey(expr.evaluate(RecordContext{&header_, rec, r, settings_->exact}), shape), r});
+  const std::string sample = sampleRecord();
+  const ExprValue first = expr.evaluate(RecordContext{&header_, sample, 1, settings_->exact});
+  NtxIndex::Shape shape;
+  if (first.value.isText()) {
+    // A text key is as long as the longest of the table's keys (TRIM keys vary); when every
+    // one is empty, as long as the key of a record whose text fields are full.
+    std::size_t longest = 0;
+    forEachRecord([&](const RecordContext& ctx) {
+      longest = std::max(longest, expr.evaluate(ctx).value.text().size());
+    });
+    if (longest == 0) {
+      std::string full = blankRecord(header_);
+      for (std::size_t i = 0; i < header_.fields.size(); ++i)
+        if (header_.fields[i].type == 'C')
+          full.replace(header_.offsets[i], static_cast<std::size_t>(header_.fields[i].length),
+                       static_cast<std::size_t>(header_.fields[i].length), 'X');
+      const ExprValue v = expr.evaluate(RecordContext{&header_, full, 1, settings_->exact});
+      longest = v.value.isText() ? v.value.text().size() : 0;
     }
+    shape = NtxIndex::shapeOf(ExprValue{core::Value(std::string(std::max<std::size_t>(longest, 1), ' '))});
+  } else {
+    shape = NtxIndex::shapeOf(first);
   }
+  std::vector<IndexEntry> entries;
+  entries.reserve(count_);
+  forEachRecord([&](const RecordContext& ctx) {
+    entries.push_back({NtxIndex::encodeKey(expr.evaluate(ctx), shape), ctx.recNo});
+  });
   NtxIndex::create(ntxPath, NtxDefinition{keyExpression, unique, descending}, shape, std::move(entries));
-  indexes_.push_back(std::make_unique<NtxIndex>(ntxPath, header_, true, options_.exclusive));
+  indexes_.push_back(std::make_unique<NtxIndex>(ntxPath, header_, true, options_.exclusive, sample));
   order_ = orderCount();
 }
 
@@ -762,7 +918,9 @@ bool Table::lockRecord(std::uint32_t n) {
   if (options_.exclusive || fileLocked_ || locks_.count(n) != 0) return true;
   if (!file_.tryLock(locks::record(n), 1, true)) return false;
   locks_.insert(n);
-  if (n == recNo_ && !eof_ && !dirty_ && !appended_) loadRecord(n);  // what others wrote before the lock
+  // The locked record, and those before it, are read again when they are used.
+  if (!readAhead_.empty()) readAheadFirst_ = std::max(readAheadFirst_, n + 1);
+  if (n == recNo_ && !eof_ && !dirty_ && !appended_) stale_ = true;  // what others wrote before the lock
   return true;
 }
 
@@ -771,7 +929,8 @@ bool Table::lockFile() {
   unlockAll();
   if (!file_.tryLock(locks::kFileStart, locks::kFileLength, true)) return false;
   fileLocked_ = true;
-  if (!eof_ && !dirty_) loadRecord(recNo_);
+  dropReadAhead();
+  if (!eof_ && !dirty_ && !appended_) stale_ = true;
   return true;
 }
 
@@ -780,6 +939,7 @@ void Table::unlockRecord(std::uint32_t n) {
   if (n == recNo_) flush();  // the change goes out while the lock still protects it
   if (locks_.erase(n) == 0 || options_.exclusive || fileLocked_) return;
   file_.unlock(locks::record(n), 1);
+  dropReadAhead();
 }
 
 void Table::unlockAll() {
@@ -788,6 +948,7 @@ void Table::unlockAll() {
     file_.unlock(locks::kFileStart, locks::kFileLength);  // covers every record lock too
     for (auto n : locks_)
       if (locks::record(n) >= locks::kFileStart + locks::kFileLength) file_.unlock(locks::record(n), 1);
+    dropReadAhead();
   }
   locks_.clear();
   fileLocked_ = false;

@@ -6,9 +6,20 @@
 // the buffer goes to the file, with its index keys, when the table moves, commits, unlocks or
 // closes. In shared mode a record must be locked (or the file, or just appended) before it is
 // changed; the record count comes from the file size under the header lock, as other xBase
-// programs do, so records that other programs append are seen at once.
+// programs do, so records that other programs append are seen at once. A record whose flag
+// byte is the end mark 0x1A ends the table (other tools pad the file with it). Exclusive mode
+// takes the larger of the header's count and the whole records in the file, so a record
+// written just before a crash is not overwritten; an exclusive open also write-locks the
+// record-lock range, so that no other xBase program takes record locks meanwhile.
+//
+// Reading: a forward walk reads records ahead in blocks. In shared mode the block starts small
+// and grows while the walk goes on; it is dropped at every unlock, file lock and refresh of the
+// count, and a record lock drops the locked record and those before it from it. A record
+// locked while it is current is read again only when it is next looked at (what others wrote
+// before the lock), so a scan that locks every record reads each one once.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -83,7 +94,7 @@ class Table {
   void goRelPos(double percent);
 
   // --- records ---
-  bool deleted() const;
+  bool deleted() const;  // const: may read the record again after a lock (see above)
   core::Value get(std::string_view fieldName);
   core::Value get(int fieldIndex);
   void put(std::string_view fieldName, const core::Value& v);
@@ -93,7 +104,7 @@ class Table {
   void recall();       // RECALL
   void pack();         // needs the table exclusively; rebuilds the open indexes
   void zap();          // needs the table exclusively
-  void commit();       // record buffer, header and data to the disk
+  void commit();       // record buffer, headers and data, memo and index files to the disk
 
   // --- locks (no waiting) ---
   bool lockRecord(std::uint32_t recNo = 0);  // 0: the current record; others stay locked
@@ -132,8 +143,12 @@ class Table {
 
  private:
   RecordContext context() const;
+  void reloadIfStale() const;
+  void dropReadAhead();
+  void checkKeyCount(NtxIndex& idx);
+  std::string sampleRecord();
   void readHeaderAndCount();
-  std::uint32_t countFromSize() const;
+  std::uint32_t countFromSize();
   std::uint32_t refreshCount();
   void loadRecord(std::uint32_t recNo);
   void loadPhantom();
@@ -149,6 +164,7 @@ class Table {
   std::optional<std::uint32_t> stepOrder(std::uint32_t from, bool forward);
   std::optional<std::uint32_t> endOfOrder(bool top);
   std::vector<IndexEntry> allEntries(NtxIndex& idx);
+  void forEachRecord(const std::function<void(const RecordContext&)>& visit);  // blocks of records
   std::uint64_t recordOffset(std::uint32_t recNo) const {
     return header_.headerLength + static_cast<std::uint64_t>(recNo - 1) * header_.recordLength;
   }
@@ -171,16 +187,43 @@ class Table {
   bool eof_ = true;
   bool bof_ = true;
   bool found_ = false;
-  std::string record_;    // the current record's bytes (buffer)
-  std::string original_;  // as loaded, for the old index keys
+  mutable std::string record_;    // the current record's bytes (buffer)
+  mutable std::string original_;  // as loaded, for the old index keys
+  mutable bool stale_ = false;    // locked since it was read: read again before it is used
   bool dirty_ = false;
   bool appended_ = false;  // the current record is new: its keys are not in the indexes yet
   bool headerDirty_ = false;
 
   bool fileLocked_ = false;
-  std::set<std::uint32_t> locks_;
-  std::string readAhead_;  // exclusive mode: records read in blocks for scans
-  std::uint32_t readAheadFirst_ = 0;
+  // The records locked here, ascending (a scan locks them going forward: appended at the end).
+  class LockedRecords {
+   public:
+    std::size_t count(std::uint32_t n) const { return std::binary_search(v_.begin(), v_.end(), n) ? 1 : 0; }
+    void insert(std::uint32_t n) {
+      auto it = v_.empty() || v_.back() < n ? v_.end() : std::lower_bound(v_.begin(), v_.end(), n);
+      if (it == v_.end() || *it != n) v_.insert(it, n);
+    }
+    std::size_t erase(std::uint32_t n) {
+      auto it = std::lower_bound(v_.begin(), v_.end(), n);
+      if (it == v_.end() || *it != n) return 0;
+      v_.erase(it);
+      return 1;
+    }
+    bool empty() const { return v_.empty(); }
+    void clear() { v_.clear(); }
+    auto begin() const { return v_.begin(); }
+    auto end() const { return v_.end(); }
+
+   private:
+    std::vector<std::uint32_t> v_;
+  };
+  LockedRecords locks_;
+  std::string readAhead_;              // records read in blocks for forward walks
+  std::uint32_t readAheadBase_ = 0;    // the record at the start of the block
+  std::uint32_t readAheadFirst_ = 0;   // the first one of it still good (a lock drops those before)
+  std::size_t readAheadRecords_ = 1;   // shared mode: grows while a walk goes on undisturbed
+  std::uint64_t sizeCounted_ = ~0ULL;  // the file size countFromSize() last looked at
+  std::uint32_t countOfSize_ = 0;
 };
 
 }  // namespace platform::dbf

@@ -363,8 +363,16 @@ bool hostWrite(const stdfs::path& p, std::string_view bytes, bool) {
   return false;
 }
 
-bool hostCopy(const stdfs::path& from, const stdfs::path& to, bool) {
-  if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) return false;
+DWORD CALLBACK copyProgressRoutine(LARGE_INTEGER, LARGE_INTEGER copied, LARGE_INTEGER, LARGE_INTEGER, DWORD,
+                                   DWORD, HANDLE, HANDLE, LPVOID progress) {
+  (*static_cast<const CopyProgress*>(progress))(static_cast<std::uintmax_t>(copied.QuadPart));
+  return PROGRESS_CONTINUE;
+}
+
+bool hostCopy(const stdfs::path& from, const stdfs::path& to, bool, const CopyProgress& progress) {
+  if (!CopyFileExW(from.c_str(), to.c_str(), progress ? copyProgressRoutine : nullptr,
+                   const_cast<CopyProgress*>(&progress), nullptr, 0))
+    return false;
   std::error_code e1, e2;
   if (stdfs::file_size(from, e1) == stdfs::file_size(to, e2) && !e1 && !e2) return true;
   stdfs::remove(to, e1);
@@ -449,7 +457,7 @@ bool hostWrite(const stdfs::path& p, std::string_view bytes, bool exe) {
   return ok;
 }
 
-bool hostCopy(const stdfs::path& from, const stdfs::path& to, bool exe) {
+bool hostCopy(const stdfs::path& from, const stdfs::path& to, bool exe, const CopyProgress& progress) {
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (in < 0) return false;
   struct stat src;
@@ -468,7 +476,8 @@ bool hostCopy(const stdfs::path& from, const stdfs::path& to, bool exe) {
   // cannot (another file system kind, or a file that reports no size but has content).
   bool inKernel = true;
   while (inKernel) {
-    ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
+    // In steps of 8 MB while someone watches the progress, else as much as the kernel takes.
+    ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << (progress ? 23 : 30), 0);
     if (n < 0) {
       if (errno == EINTR) continue;
       bool unsupported = errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
@@ -485,6 +494,7 @@ bool hostCopy(const stdfs::path& from, const stdfs::path& to, bool exe) {
       break;
     }
     copied += static_cast<std::uintmax_t>(n);
+    if (progress) progress(copied);
   }
   std::vector<char> buffer(ok && !inKernel ? (1 << 20) : 0);  // in chunks, never whole
   while (ok && !inKernel) {
@@ -500,6 +510,7 @@ bool hostCopy(const stdfs::path& from, const stdfs::path& to, bool exe) {
       break;
     }
     copied += static_cast<std::uintmax_t>(n);
+    if (progress) progress(copied);
   }
   struct stat after, dst;
   if (ok && (::fstat(in, &after) != 0 || ::fstat(out, &dst) != 0 ||
@@ -888,7 +899,7 @@ bool rename(std::string_view fromWinPath, std::string_view toWinPath) {
   return hostRename(from->host, target);
 }
 
-bool copyFile(std::string_view fromWinPath, std::string_view toWinPath) {
+bool copyFile(std::string_view fromWinPath, std::string_view toWinPath, const CopyProgress& progress) {
   auto from = resolve(fromWinPath);
   auto to = resolve(toWinPath);
   if (!from || !to || !from->exists || rootPath(*to) || to->parsed.trailingSlash || !hostIsFile(from->host))
@@ -899,7 +910,7 @@ bool copyFile(std::string_view fromWinPath, std::string_view toWinPath) {
     // Copying a file onto itself would empty it before reading it.
     if (stdfs::equivalent(from->host, to->host, ec) || ec) return false;
   }
-  return hostCopy(from->host, to->host, isExeName(to->parsed.parts.back()));
+  return hostCopy(from->host, to->host, isExeName(to->parsed.parts.back()), progress);
 }
 
 std::optional<std::uintmax_t> fileSize(std::string_view winPath) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,7 +67,10 @@ bool deleteFile(std::string_view winPath);
 // Renames an entry (file or directory); false when the target exists or the source is in use.
 bool rename(std::string_view fromWinPath, std::string_view toWinPath);
 // Copies a file, replacing the target; true only when the target then holds all the bytes.
-bool copyFile(std::string_view fromWinPath, std::string_view toWinPath);
+// progress, when given, is told the bytes copied so far as the copy goes on (every few
+// megabytes), so that a large file's copy moves a progress display.
+using CopyProgress = std::function<void(std::uintmax_t copied)>;
+bool copyFile(std::string_view fromWinPath, std::string_view toWinPath, const CopyProgress& progress = {});
 std::optional<std::uintmax_t> fileSize(std::string_view winPath);
 // True when another open file holds a lock on some byte of the file.
 bool inUse(std::string_view winPath);

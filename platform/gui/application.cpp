@@ -1,7 +1,9 @@
 #include "platform/gui/application.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QMetaObject>
+#include <QTranslator>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -28,12 +30,29 @@ void quitLoop(int code) {
         app, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
 }
 
+// The toolkit's own texts (the file dialog's "Suchen in", "Dateiname", "Öffnen", "Abbrechen",
+// its own boxes) in German: from a translations folder beside the program (as a Windows
+// installation deploys it), else from the system's; English where neither has them.
+void loadToolkitTranslations(QApplication* app) {
+  auto* translator = new QTranslator(app);
+  const QStringList folders{QCoreApplication::applicationDirPath() + QStringLiteral("/translations"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+  for (const QString& folder : folders) {
+    if (translator->load(QStringLiteral("qtbase_de"), folder)) {
+      QCoreApplication::installTranslator(translator);
+      return;
+    }
+  }
+  delete translator;
+}
+
 }  // namespace
 
 namespace detail {
 void prepareApplication() {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
   app->setQuitOnLastWindowClosed(false);
+  loadToolkitTranslations(app);
   QApplication::setFont(toQFont("10.Arial"));
   installEventWatcher();
   gHaveWindowSystem = true;

@@ -1,7 +1,11 @@
 #include "platform/gui/boxes.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -9,19 +13,42 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include "core/text.h"
 #include "platform/fs/fs.h"
+#include "platform/gui/codes.h"
 #include "platform/gui/control.h"
 #include "platform/gui/detail/bridge.h"
 #include "platform/gui/detail/impl.h"
 #include "platform/gui/detail/wait.h"
+#include "platform/gui/events.h"
 
 namespace platform::gui {
 
 namespace {
 
 std::atomic<int> gBoxesShown{0};
+
+// The boxes and file dialogs open now, oldest first (window thread only). The newest one takes
+// the program's input: the program thread that waits for it expects its answer before anything
+// else happens in its windows.
+QList<QPointer<QWidget>>& openBoxes() {
+  static QList<QPointer<QWidget>> boxes;
+  return boxes;
+}
+
+void opened(QWidget* box) {
+  openBoxes().append(box);
+  QObject::connect(box, &QObject::destroyed, [] { openBoxes().removeAll(QPointer<QWidget>()); });
+}
+
+QWidget* newestOpenBox() {
+  auto& boxes = openBoxes();
+  for (auto it = boxes.crbegin(); it != boxes.crend(); ++it)
+    if (*it && (*it)->isVisible()) return *it;
+  return nullptr;
+}
 
 // The answer a program thread waits for.
 struct Answer {
@@ -51,6 +78,11 @@ QWidget* ownerWindow(const Control::Ref& owner) {
 
 // Shows the window that show() makes on the window thread and waits for its answer. On the
 // window thread itself (no program thread to block) a local loop waits.
+//
+// While it waits, the close button of the program's windows still counts: the box takes every
+// other input, but closing a window is the operator's way out, so the window's close handler
+// runs here, on the waiting thread (XQUIT ends the run from inside the box; a handler that
+// refuses leaves the box waiting).
 void waitFor(const std::shared_ptr<Answer>& answer, const std::function<void()>& show) {
   if (detail::onGuiThread()) {
     show();
@@ -58,9 +90,16 @@ void waitFor(const std::shared_ptr<Answer>& answer, const std::function<void()>&
     return;
   }
   detail::runOnGui(show);
-  std::unique_lock lock(answer->mutex);
   try {
-    detail::waitForAnswer(lock, answer->cv, [&] { return answer->done; });
+    for (;;) {
+      {
+        std::unique_lock lock(answer->mutex);
+        if (answer->cv.wait_for(lock, std::chrono::milliseconds(50), [&] { return answer->done; })) return;
+      }
+      if (platform::thread::stopping() && !platform::thread::currentName().empty())
+        throw platform::thread::ThreadStop{};
+      if (auto close = threadQueue()->takeFirst(ev::kClose)) handleEvent(*close);
+    }
   } catch (...) {
     // The program is ending: the window goes with the thread that waited for it.
     QPointer<QWidget> w = answer->window;
@@ -69,6 +108,15 @@ void waitFor(const std::shared_ptr<Answer>& answer, const std::function<void()>&
     });
     throw;
   }
+}
+
+// A box without a title of its own shows the main window's, not the toolkit's fallback (the
+// program file's name).
+QString boxTitle(const std::string& title) {
+  if (!title.empty()) return detail::qs(title);
+  if (Control::Ref main = appWindow(); main && !main->impl().caption.empty())
+    return detail::qs(main->impl().caption);
+  return QStringLiteral(" ");
 }
 
 struct ButtonDef {
@@ -84,26 +132,26 @@ int showBox(const std::string& text, const std::string& title, QMessageBox::Icon
   waitFor(answer, [&] {
     auto* box = new QMessageBox(ownerWindow(owner));
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowTitle(detail::qs(title));
+    box->setWindowTitle(boxTitle(title));
     box->setTextFormat(Qt::PlainText);
     box->setText(detail::qs(text));
     box->setIcon(icon);
-    // The texts as the program gave them, for whoever reads the box back.
-    box->setProperty("zovText", QByteArray::fromStdString(text));
-    box->setProperty("zovTitle", QByteArray::fromStdString(title));
+    // Not the toolkit's modality: it would also swallow the close buttons of the program's
+    // windows, which must still reach their handlers (see waitFor and inputBlockedByBox).
+    box->setWindowModality(Qt::NonModal);
     for (const auto& def : buttons) {
       QPushButton* b = box->addButton(detail::qs(def.caption), def.role);
       b->setProperty("zovAnswer", def.answer);
       if (def.answer == defaultAnswer) box->setDefaultButton(b);
       if (def.answer == escapeAnswer) box->setEscapeButton(b);
     }
-    box->setWindowModality(owner ? Qt::WindowModal : Qt::NonModal);
     QObject::connect(box, &QMessageBox::finished, box, [answer, box, escapeAnswer] {
       QAbstractButton* clicked = box->clickedButton();
       answer->give(clicked != nullptr ? clicked->property("zovAnswer").toInt() : escapeAnswer);
     });
     answer->window = box;
     ++gBoxesShown;
+    opened(box);
     box->show();
     box->raise();
     box->activateWindow();
@@ -123,16 +171,101 @@ QString caselessPattern(const std::string& pattern) {
   return out;
 }
 
+// The host path that a typed name means when names are found without regard to case, as
+// everywhere else on the program's drives ("INI.DBF" is the file ini.dbf); the typed path
+// itself when it exists as typed or nothing matches.
+QString caselessPath(const QString& dir, const QString& typed) {
+  const QString asTyped = QDir(dir).filePath(typed);
+  if (QFileInfo::exists(asTyped)) return asTyped;
+  QString path =
+      QFileInfo(asTyped).isAbsolute() && typed.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : dir;
+  for (const QString& part : typed.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    QString next = QDir(path).filePath(part);
+    if (!QFileInfo::exists(next)) {
+      const QStringList entries =
+          QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+      auto match = std::find_if(entries.begin(), entries.end(), [&](const QString& entry) {
+        return entry.compare(part, Qt::CaseInsensitive) == 0;
+      });
+      if (match == entries.end()) return asTyped;
+      next = QDir(path).filePath(*match);
+    }
+    path = next;
+  }
+  return path;
+}
+
+// The toolkit's file dialog, taking a typed name without regard to case: the toolkit's own
+// check finds only the exact name, so its "Open" button stays usable for a name that matches
+// without regard to case, and accepting puts the real name in place of the typed one.
+class CaselessFileDialog : public QFileDialog {
+ public:
+  CaselessFileDialog(QWidget* parent, const QString& caption) : QFileDialog(parent, caption) {
+    setOption(QFileDialog::DontUseNativeDialog);
+    // After the toolkit's own reaction to the typed text, which was connected first.
+    if (QLineEdit* name = nameField())
+      QObject::connect(name, &QLineEdit::textChanged, this, [this] { allowCaselessName(); });
+  }
+
+  void accept() override {
+    if (QLineEdit* name = nameField()) {
+      if (auto found = caselessMatch(name->text())) name->setText(*found);
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  QLineEdit* nameField() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+
+  // The existing file a typed name means when it is not there as typed.
+  std::optional<QString> caselessMatch(const QString& text) const {
+    const QString typed = text.trimmed();
+    if (typed.isEmpty() || typed.contains(QLatin1Char('"')) || typed.contains(QLatin1Char('*')) ||
+        typed.contains(QLatin1Char('?')))
+      return std::nullopt;
+    const QString dir = directory().absolutePath();
+    const QString found = caselessPath(dir, typed);
+    if (found == QDir(dir).filePath(typed) || !QFileInfo(found).isFile()) return std::nullopt;
+    return found;
+  }
+
+  void allowCaselessName() {
+    auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    QPushButton* open = buttons != nullptr ? buttons->button(QDialogButtonBox::Open) : nullptr;
+    QLineEdit* name = nameField();
+    if (open != nullptr && name != nullptr && !open->isEnabled() && caselessMatch(name->text()))
+      open->setEnabled(true);
+  }
+};
+
 }  // namespace
 
 namespace detail {
 int boxesShown() {
   return gBoxesShown.load();
 }
+
+bool inputBlockedByBox(QWidget* target) {
+  QWidget* box = newestOpenBox();
+  if (box == nullptr || target == nullptr) return false;
+  // Pop-ups (a completer's list, a drop-down) live only while their opener has the input.
+  if (target->window()->windowType() == Qt::Popup) return false;
+  // The box itself, and what belongs to it (the file dialog's own boxes).
+  for (QWidget* w = target; w != nullptr; w = w->parentWidget())
+    if (w == box) return false;
+  return true;
+}
+
+void bringBoxToFront() {
+  if (QWidget* box = newestOpenBox()) {
+    box->raise();
+    box->activateWindow();
+  }
+}
 }  // namespace detail
 
-void messageBox(const std::string& text, const std::string& title) {
-  showBox(text, title, QMessageBox::NoIcon, {{"OK", 1, QMessageBox::AcceptRole}}, 1, 1, nullptr);
+void messageBox(const std::string& text, const std::string& title, const core::Value& owner) {
+  showBox(text, title, QMessageBox::NoIcon, {{"OK", 1, QMessageBox::AcceptRole}}, 1, 1, asControl(owner));
 }
 
 int confirmBox(const std::string& text, const std::string& title, bool withCancel, const core::Value& owner,
@@ -149,9 +282,9 @@ std::string FileDialog::open(const std::string& proposedName, bool centred) {
   auto answer = std::make_shared<Answer>();
   waitFor(answer, [&] {
     Control::Ref ownerControl = impl().owner.lock();
-    auto* dlg = new QFileDialog(ownerWindow(ownerControl), detail::qs(impl().caption));
+    auto* dlg = new CaselessFileDialog(ownerWindow(ownerControl), detail::qs(impl().caption));
     dlg->setAttribute(Qt::WA_DeleteOnClose);
-    dlg->setOption(QFileDialog::DontUseNativeDialog);
+    dlg->setWindowModality(Qt::NonModal);  // as the boxes: modal by our own input rule
     dlg->setFileMode(QFileDialog::ExistingFile);
     dlg->setAcceptMode(QFileDialog::AcceptOpen);
     if (!startDir.empty()) dlg->setDirectory(QString::fromStdString(startDir));
@@ -162,7 +295,6 @@ std::string FileDialog::open(const std::string& proposedName, bool centred) {
     } else if (!proposedName.empty()) {
       dlg->selectFile(detail::qs(proposedName));
     }
-    dlg->setProperty("zovTitle", QByteArray::fromStdString(impl().caption));
     QObject::connect(dlg, &QFileDialog::finished, dlg, [answer, dlg](int result) {
       const QStringList chosen = dlg->selectedFiles();
       if (result == QDialog::Accepted && !chosen.isEmpty())
@@ -176,6 +308,7 @@ std::string FileDialog::open(const std::string& proposedName, bool centred) {
       if (QScreen* s = QGuiApplication::primaryScreen())
         dlg->move(s->geometry().center() - dlg->rect().center());
     }
+    opened(dlg);
     dlg->show();
     dlg->raise();
     dlg->activateWindow();

@@ -206,6 +206,8 @@ QWidget* buildBrowse(Control& browse, QWidget* parent) {
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Rows are chosen, not cells: Tab and Shift+Tab leave the list for the dialog's next control.
+  view->setTabKeyNavigation(false);
   view->verticalHeader()->hide();
   view->verticalHeader()->setDefaultSectionSize(Browse::kRowHeight);
   view->verticalHeader()->setMinimumSectionSize(Browse::kRowHeight);

@@ -121,8 +121,12 @@ inline constexpr int kHeading = 123;    // heading caption
 
 // --- bitmaps --------------------------------------------------------------------------------------
 // The host application's bitmaps and icons (numbers 100 to 174) are not part of the system: a
-// bitmap caption shows a placeholder image with its number.
+// bitmap caption shows a placeholder image with its number. The one exception is the program
+// icon, which is drawn (detail/bitmaps.cpp).
 inline constexpr int kFirstBitmap = 100;
 inline constexpr int kLastBitmap = 174;
+namespace bitmap {
+inline constexpr int kProgramIcon = 174;
+}  // namespace bitmap
 
 }  // namespace platform::gui

@@ -510,8 +510,7 @@ void Dialog::setTaskList(bool on) {
 void Dialog::setIcon(int iconNumber) {
   onGui([&] {
     impl().icon = iconNumber;
-    if (impl().widget && iconNumber > 0)
-      impl().widget->setWindowIcon(QIcon(detail::bitmapPlaceholder(iconNumber, QSize(32, 32))));
+    if (impl().widget && iconNumber > 0) impl().widget->setWindowIcon(detail::iconOf(iconNumber));
   });
 }
 
@@ -903,8 +902,15 @@ Size textSize(const std::string& font, const std::string& text) {
 // --- application window and focus -------------------------------------------------------------------
 
 void setAppWindow(const Control::Ref& window) {
-  std::lock_guard lock(gAppWindowMutex);
-  gAppWindow = window;
+  {
+    std::lock_guard lock(gAppWindowMutex);
+    gAppWindow = window;
+  }
+  // Boxes and file dialogs show the main window's icon.
+  if (window && detail::haveGui())
+    onGui([&] {
+      if (window->impl().icon > 0) QApplication::setWindowIcon(detail::iconOf(window->impl().icon));
+    });
 }
 
 Control::Ref appWindow() {

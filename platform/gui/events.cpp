@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/gui/codes.h"
+#include "platform/gui/detail/impl.h"
 #include "platform/thread/thread.h"
 
 namespace platform::gui {
@@ -12,6 +13,34 @@ thread_local std::shared_ptr<EventQueue> tQueue;
 
 bool unwindWhenEnding() {
   return platform::thread::stopping() && !platform::thread::currentName().empty();
+}
+
+// What the operator does to a window: it has no meaning once the window is gone.
+bool isInput(int code) {
+  switch (code) {
+    case ev::kKeyboard:
+    case ev::kClose:
+    case ev::kSetFocus:
+    case ev::kKillFocus:
+    case ev::kActivate:
+    case ev::kItemSelected:
+    case ev::kItemMarked:
+    case ev::kLeftDown:
+    case ev::kRightDown:
+    case ev::kMotion:
+    case ev::kLeftDoubleClick:
+    case ev::kHeaderRightDown:
+    case ev::kTabActivate:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A click that was queued while its dialog was being replaced (the second click of a double
+// click on a button that opens the next dialog) must not act on the window that replaced it.
+bool stale(const Event& e) {
+  return e.obj && isInput(e.code) && detail::haveGui() && !e.obj->isCreated();
 }
 }  // namespace
 
@@ -31,21 +60,38 @@ void EventQueue::post(Event e) {
 
 Event EventQueue::take(long timeoutHundredths) {
   using Clock = std::chrono::steady_clock;
-  const bool forever = timeoutHundredths < 0;
-  const auto until = Clock::now() + std::chrono::milliseconds(forever ? 0 : timeoutHundredths * 10);
-  std::unique_lock lock(mutex_);
-  while (events_.empty()) {
-    if (unwindWhenEnding()) throw platform::thread::ThreadStop{};
-    auto step = Clock::now() + std::chrono::milliseconds(50);
-    if (!forever) {
-      if (Clock::now() >= until) return Event{};
-      if (until < step) step = until;
+  const bool untilOneComes = timeoutHundredths < 0;
+  const auto until = Clock::now() + std::chrono::milliseconds(untilOneComes ? 0 : timeoutHundredths * 10);
+  for (;;) {
+    Event e;
+    {
+      std::unique_lock lock(mutex_);
+      while (events_.empty()) {
+        if (unwindWhenEnding()) throw platform::thread::ThreadStop{};
+        auto step = Clock::now() + std::chrono::milliseconds(50);
+        if (!untilOneComes) {
+          if (Clock::now() >= until) return Event{};
+          if (until < step) step = until;
+        }
+        arrived_.wait_until(lock, step);
+      }
+      e = std::move(events_.front());
+      events_.pop_front();
     }
-    arrived_.wait_until(lock, step);
+    // Asked without the queue's lock: the answer comes from the window thread.
+    if (!stale(e)) return e;
   }
-  Event e = std::move(events_.front());
-  events_.pop_front();
-  return e;
+}
+
+std::optional<Event> EventQueue::takeFirst(int code) {
+  std::lock_guard lock(mutex_);
+  for (auto it = events_.begin(); it != events_.end(); ++it) {
+    if (it->code != code) continue;
+    Event e = std::move(*it);
+    events_.erase(it);
+    return e;
+  }
+  return std::nullopt;
 }
 
 Event EventQueue::newest() const {
@@ -74,7 +120,7 @@ Event nextEvent(long timeoutHundredths) {
 }
 
 void handleEvent(const Event& e) {
-  if (e.code == ev::kNone || !e.obj) return;
+  if (e.code == ev::kNone || !e.obj || stale(e)) return;
   e.obj->handleEvent(e);
 }
 

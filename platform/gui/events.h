@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "core/value.h"
 #include "platform/gui/control.h"
@@ -27,9 +28,12 @@ class EventQueue {
   // queue that nobody reads does not grow with the mouse.
   void post(Event e);
   // Takes the oldest event, waiting at most timeout hundredths of a second (negative: until one
-  // comes). An event with code ev::kNone when none came. When the program is ending, a program
-  // thread that waits here is unwound (platform::thread::ThreadStop).
+  // comes). An event with code ev::kNone when none came. Input (a click, a key, a close) for a
+  // control that has been destroyed since is dropped on the way. When the program is ending, a
+  // program thread that waits here is unwound (platform::thread::ThreadStop).
   Event take(long timeoutHundredths = -1);
+  // Takes the oldest event with that code out of the queue, leaving the others in their order.
+  std::optional<Event> takeFirst(int code);
   // The newest event posted, taken or not (code ev::kNone before the first).
   Event newest() const;
   std::size_t pending() const;
@@ -46,7 +50,8 @@ class EventQueue {
 std::shared_ptr<EventQueue> threadQueue();
 // Fetch from the calling thread's queue (see EventQueue::take).
 Event nextEvent(long timeoutHundredths = -1);
-// Lets the addressed object handle the event (nothing for ev::kNone).
+// Lets the addressed object handle the event (nothing for ev::kNone, nor for input addressed to
+// a control that has been destroyed since).
 void handleEvent(const Event& e);
 // Fetches and handles the calling thread's events until none came for timeout hundredths;
 // returns how many were handled.

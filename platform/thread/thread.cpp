@@ -1,5 +1,6 @@
 #include "platform/thread/thread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <list>
@@ -56,12 +57,27 @@ std::string currentName() {
   return tName;
 }
 
-void sleepHundredths(long n) {
+namespace {
+void sleepUntil(std::chrono::steady_clock::time_point until) {
   Registry& r = registry();
   std::unique_lock lock(r.mutex);
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(n > 0 ? n * 10 : 0);
   r.wake.wait_until(lock, until, [&] { return r.stopping; });
   if (r.stopping && !tName.empty()) throw ThreadStop{};
+}
+}  // namespace
+
+void sleepHundredths(long n) {
+  sleepUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(n > 0 ? n * 10 : 0));
+}
+
+Ticker::Ticker(std::chrono::milliseconds period)
+    : period_(std::max(period, std::chrono::milliseconds(1))), next_(std::chrono::steady_clock::now()) {}
+
+void Ticker::wait() {
+  next_ += period_;
+  const auto now = std::chrono::steady_clock::now();
+  if (next_ < now) next_ += ((now - next_) / period_ + 1) * period_;
+  sleepUntil(next_);
 }
 
 void stopAll() {

@@ -2,6 +2,7 @@
 // each has a cargo slot (its zThread) and a name. The window thread is not one of them.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -24,6 +25,20 @@ std::string currentName();
 // woken and unwound (it raises ThreadStop), so loops that never return still end.
 void sleepHundredths(long n);
 struct ThreadStop {};
+
+// A beat of fixed marks (start + k x period on the steady clock) for a loop that works between
+// them: wait() sleeps until the next mark, so the time the work takes does not stretch the beat.
+// A mark that is past already (the work took longer than a period) is skipped, not caught up.
+// Wakes and unwinds like sleepHundredths when the program is ending.
+class Ticker {
+ public:
+  explicit Ticker(std::chrono::milliseconds period);
+  void wait();
+
+ private:
+  std::chrono::steady_clock::duration period_;
+  std::chrono::steady_clock::time_point next_;
+};
 
 // Ends every program thread started here: wakes their sleeps and waits for them.
 // Called when MAIN returns (and by tests between runs).

@@ -1,9 +1,14 @@
 // Writes pictures for review as PNG files into the folder given as the argument: the main
-// window's progress display at 0 %, 46 % and 100 % with the step texts written so far, and the
-// three dialogs for choosing the installation (nothing found, confirm one, choose among several).
+// window's progress display at 0 %, 46 % and 100 % with the step texts written so far, the
+// three dialogs for choosing the installation (nothing found, confirm one, choose among several),
+// the boxes of a run (the hint before the search by hand, the question about an active user,
+// the end with a message), the file dialog in German, and the program icon.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/update/discovery.h"
@@ -13,6 +18,7 @@
 #include "core/globals.h"
 #include "core/text.h"
 #include "platform/gui/application.h"
+#include "platform/gui/boxes.h"
 #include "platform/gui/testing/gui_testing.h"
 
 using namespace core::literals;
@@ -45,6 +51,65 @@ Value installation(const char* dir, const char* name, const char* lastLogon) {
   return record;
 }
 
+namespace t = platform::gui::testing;
+
+// Shows what show() opens (a box or the file dialog) on a program thread of its own, saves it,
+// and answers it.
+bool saveOpenedBy(std::function<void()> show, const std::filesystem::path& file,
+                  const std::function<void()>& answer) {
+  t::MainRun run(std::move(show));
+  bool ok = t::waitUntil([] { return t::openBox().has_value() || t::openFileDialog().has_value(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // laid out and drawn
+  ok = ok && t::saveOpenBoxPng(file.string());
+  answer();
+  run.wait();
+  std::printf("%s\n", file.string().c_str());
+  if (!ok) std::fprintf(stderr, "cannot write %s\n", file.string().c_str());
+  return ok;
+}
+
+int writeBoxShots(const std::filesystem::path& outDir) {
+  namespace gui = platform::gui;
+  auto& g = core::globals();
+  const Value selection = g.get("yDlg_upd");
+  const std::string ycr = "\r\n";
+  bool ok = saveOpenedBy(
+      [selection] {
+        gui::messageBox("Bitte wählen Sie im nachfolgendem Fenster das richtige Verzeichnis aus"_w + "\r" +
+                            "und machen Sie einen Doppelklick auf die Datei INI.DBF.",
+                        "", selection);
+      },
+      outDir / "box_hint_before_search.png", [] { t::pressBoxButton("OK"); });
+  ok = ok && saveOpenedBy(
+                 [selection] {
+                   gui::fileOpenDialog("Bitte ZOV-Verzeichnis suchen und dann \"INI.DBF\" doppelklicken",
+                                       "ini.*", selection);
+                 },
+                 outDir / "file_dialog_german.png", [] { t::pressFileDialogButton("Abbrechen"); });
+  ok = ok && saveOpenedBy(
+                 [ycr] {
+                   gui::confirmBox("ZOV ist noch aktiv. " + ycr + "Bitte schließen Sie ZOV    "_w + ycr +
+                                       ycr + "Ist ZOV jetzt geschlossen ?" + ycr + ycr +
+                                       "Ja   => Der Update wird fortgesetzt" + ycr +
+                                       "Nein => Der Update wird abgebrochen",
+                                   "Bitte ZOV schließen"_w);
+                 },
+                 outDir / "box_zov_still_active.png", [] { t::pressBoxButton("Nein"); });
+  ok = ok && saveOpenedBy(
+                 [ycr] {
+                   gui::messageBox("Die Datei readme.txt konnte nicht heruntergeladen werden" + ycr + ycr +
+                                       "Der Update muss abgebrochen werden.",
+                                   "Abbruch", core::globals().get("oDlg"));
+                 },
+                 outDir / "box_abbruch.png", [] { t::pressBoxButton("OK"); });
+  for (int side : {16, 32, 64}) {
+    const auto file = outDir / ("program_icon_" + std::to_string(side) + ".png");
+    ok = ok && t::saveIconPng(gui::requireControl(g.get("oDlg")), side, file.string());
+    std::printf("%s\n", file.string().c_str());
+  }
+  return ok ? 0 : 1;
+}
+
 int writeDialogShots(const std::filesystem::path& outDir) {
   auto& g = core::globals();
   g.set("yDlg_Set", g.get("oDlg"));
@@ -57,7 +122,7 @@ int writeDialogShots(const std::filesystem::path& outDir) {
   if (!save(g.get("yDlg_upd"), outDir / "dialog_b_confirm.png")) return 1;
   app::ZOVDIR_C();
   if (!save(g.get("yDlg_upd"), outDir / "dialog_c_choose.png")) return 1;
-  return 0;
+  return writeBoxShots(outDir);
 }
 
 int writeShots(const std::filesystem::path& outDir) {

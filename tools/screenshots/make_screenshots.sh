@@ -1,6 +1,7 @@
 #!/bin/sh
-# Writes PNG pictures of the main window (progress at 0 %, 46 % and 100 %, with the step texts)
-# and of the three installation dialogs into a folder for review.
+# Writes PNG pictures of the main window (progress at 0 %, 46 % and 100 %, with the step texts),
+# the three installation dialogs, the boxes, the file dialog in German and the program icon into
+# a folder for review.
 #   tools/screenshots/make_screenshots.sh [OUTDIR] [BUILDDIR]
 # OUTDIR defaults to build-screenshots/png, BUILDDIR to build-screenshots (both in the repository).
 set -eu

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "app/window/appsys.h"
+
+#include <cstdint>
+
+#include "app/window/dialogs.h"
 #include "core/globals.h"
 #include "core/text.h"
+#include "platform/gui/boxes.h"
 #include "platform/gui/codes.h"
 #include "platform/gui/control.h"
 #include "platform/gui/events.h"
@@ -33,13 +38,40 @@ TEST_F(AppsysTest, MainWindowIsCentredOnTheDesktopAndStoredInOdlgAndYmdi) {
   const auto desk = gui::desktopSize();
   auto window = gui::requireControl(core::globals().get("oDlg"));
   EXPECT_EQ(window->kind(), gui::Kind::Dialog);
-  EXPECT_EQ(window->caption(), "Neue ZOV-Version einspielen");
+  EXPECT_EQ(t::shownText(window), "Neue ZOV-Version einspielen");
   EXPECT_EQ(window->size(), (gui::Size{520, 260}));
   EXPECT_EQ(window->position(), (gui::Point{(desk.width - 520) / 2, (desk.height - 260) / 2}));
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(core::globals().get("yMDI").identical(core::globals().get("oDlg")));
   EXPECT_EQ(gui::appWindow(), window);
   EXPECT_EQ(app::drawingAreaHeight(core::globals().get("oDlg")), 260);
+}
+
+// The program icon is our own drawing (a tile with a transparent rim), the same in the main
+// window, the selection dialogs and the boxes; not the numbered placeholder.
+TEST_F(AppsysTest, TheMainWindowTheDialogsAndTheBoxesShowTheProgramIcon) {
+  app::APPSYS();
+  auto main = gui::requireControl(core::globals().get("oDlg"));
+  const auto icon = t::windowIconPixels(main, 32);
+  ASSERT_EQ(icon.size(), 32u * 32u);
+  EXPECT_EQ(icon.front() >> 24, 0u) << "the corner is transparent";
+  int blue = 0;
+  int green = 0;
+  for (std::uint32_t argb : icon) {
+    const int r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+    if (b > r + 60 && b > g + 20) ++blue;
+    if (g > r + 60 && g > b + 40) ++green;
+  }
+  EXPECT_GT(blue, 150) << "the blue tile";
+  EXPECT_GT(green, 30) << "the green badge";
+
+  auto dialog = gui::requireControl(app::UPD_DLG(core::arr(430, 215)));
+  EXPECT_EQ(t::windowIconPixels(dialog, 32), icon);
+  t::MainRun run([] { gui::messageBox("Hinweis"); });
+  ASSERT_TRUE(t::waitForBox().has_value());
+  EXPECT_EQ(t::openBoxIconPixels(32), icon);
+  t::pressBoxButton("OK");
+  EXPECT_EQ(run.wait().how, Outcome::How::Returned);
 }
 
 TEST_F(AppsysTest, TheCloseButtonOfTheMainWindowQuitsWithoutAMessage) {
@@ -132,7 +164,7 @@ TEST_F(AppsysTest, XwriteWritesStepTextsSizedToTheirTextInTheDrawingArea) {
                         {texts[1], "normal", {10, 185}, "10.Arial", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.caption);
-    EXPECT_EQ(c.control->caption(), c.caption);
+    EXPECT_EQ(t::shownText(c.control), c.caption);
     EXPECT_EQ(c.control->position(), c.pos);
     EXPECT_EQ(c.control->font(), c.font);
     EXPECT_TRUE(c.control->isVisible());

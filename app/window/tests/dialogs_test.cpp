@@ -41,7 +41,7 @@ TEST_F(DialogsTest, UpdDlgOpensOneCentredSelectionDialogAndHidesTheMainWindow) {
   const auto desk = gui::desktopSize();
   const Value first = app::UPD_DLG(core::arr(430, 215));
   auto dialog = gui::requireControl(first);
-  EXPECT_EQ(dialog->caption(), kTitle);
+  EXPECT_EQ(t::shownText(dialog), kTitle);
   EXPECT_EQ(dialog->size(), (gui::Size{430, 215}));
   EXPECT_EQ(dialog->position(), (gui::Point{(desk.width - 430) / 2, (desk.height - 215) / 2}));
   EXPECT_TRUE(dialog->isVisible());
@@ -56,7 +56,7 @@ TEST_F(DialogsTest, UpdDlgOpensOneCentredSelectionDialogAndHidesTheMainWindow) {
   EXPECT_TRUE(core::globals().get("yDlg_upd").identical(second));
   int open = 0;
   for (const auto& w : gui::desktop()->children())
-    if (w->caption() == kTitle) ++open;
+    if (t::shownText(w) == kTitle) ++open;
   EXPECT_EQ(open, 1);
 }
 

@@ -2,9 +2,11 @@
 // progress thread while the sequence's thread is blocked, and a picture of the window.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 
 #include "app/window/appsys.h"
 #include "app/window/progress.h"
@@ -48,8 +50,9 @@ TEST(ProgressEstimate, OverallShareFromStepAndStepShare) {
       {"step 2 half done", {{t0, 2, 0.5}}, 0.06, "  6"},
       {"step 3 at its start", {{t0, 3, 0}}, 0.1, " 10"},
       {"step 3 creeps", {{t0, 3, 0}, {t0 + 7.5, 3, 0}}, 0.1 + 0.85 * 0.05, " 14"},
-      {"step 3 creeps to 18.5 % in 15 s", {{t0, 3, 0}, {t0 + 15, 3, 0}}, 0.185, ""},
-      {"step 3 stops at 18.5 % without report", {{t0, 3, 0}, {t0 + 30, 3, 0}}, 0.185, ""},
+      // 18.5 % shows as 19: halves are rounded away from zero.
+      {"step 3 creeps to 18.5 % in 15 s", {{t0, 3, 0}, {t0 + 15, 3, 0}}, 0.185, " 19"},
+      {"step 3 stops at 18.5 % without report", {{t0, 3, 0}, {t0 + 30, 3, 0}}, 0.185, " 19"},
       {"step 3 report 0.4 after 10 s", {{t0, 3, 0}, {t0 + 10, 3, 0.4}}, 0.1 + 0.85 * 0.4, " 44"},
       {"step 3 report 0.4, then 5 s silence",
        {{t0, 3, 0}, {t0 + 10, 3, 0.4}, {t0 + 15, 3, 0.4}},
@@ -70,6 +73,16 @@ TEST(ProgressEstimate, OverallShareFromStepAndStepShare) {
       {"no step at all keeps the share", {{t0, 4, 0}, {t0 + 1, Value(), Value()}}, 0.95, " 95"},
       // Sound where the plain rule divides by zero: a report in the tick that starts step 3.
       {"report at the start of step 3", {{t0, 3, 0.3}, {t0 + 5, 3, 0.3}}, 0.1 + 0.85 * 0.3, " 36"},
+      // The bar never goes back: past a report the estimate stops at 0.9 of the step, but not
+      // below the report; a report below the creeping start keeps the bar where it is.
+      {"step 3 report 0.95 stays",
+       {{t0, 3, 0}, {t0 + 10, 3, 0.95}, {t0 + 10.2, 3, 0.95}, {t0 + 20, 3, 0.95}},
+       0.1 + 0.85 * 0.95,
+       " 91"},
+      {"step 3 first report below the creep",
+       {{t0, 3, 0}, {t0 + 15, 3, 0}, {t0 + 16, 3, 0.05}},
+       0.185,
+       " 19"},
       // Over midnight the times go on counting from the day before.
       {"step 3 over midnight", {{86395, 3, 0}, {2, 3, 0}}, 0.1 + 0.85 * (7.0 / 150), " 14"},
   };
@@ -77,11 +90,31 @@ TEST(ProgressEstimate, OverallShareFromStepAndStepShare) {
     SCOPED_TRACE(c.name);
     const double p = run(c.ticks);
     EXPECT_NEAR(p, c.share, 1e-9);
-    // Shares that fall on half a percent are left out of the text check.
     if (!c.percent.empty()) {
       EXPECT_EQ(core::str(p * 100, 3, 0), c.percent);
     }
   }
+}
+
+// Step and share are one snapshot: while the driver moves from a finished step 2 (share 1) to
+// step 3 (share 0), the progress thread's reading is one or the other, never step 3 with 1.
+TEST(ProgressEstimate, StepAndShareAreReadAsTheyWereWrittenTogether) {
+  std::atomic<bool> stop{false};
+  app::setStep(2, 1.0);
+  std::thread driver([&] {
+    while (!stop) {
+      app::setStep(2, 1.0);
+      app::setStep(3, 0.0);
+    }
+  });
+  int mixed = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const auto step = core::globals().getTogether({"nStep", "nStepR"}, Value());
+    if (step[0].number() == 3 && step[1].number() == 1.0) ++mixed;
+  }
+  stop = true;
+  driver.join();
+  EXPECT_EQ(mixed, 0);
 }
 
 TEST(ProgressEstimate, RateOfTheLastReportDrivesTheEstimate) {
@@ -139,7 +172,7 @@ TEST_F(ProgressBarTest, BarIsLaidOutInTheMainWindowsDrawingArea) {
     EXPECT_EQ(control->position(), c.pos);
     EXPECT_EQ(control->size(), c.size);
     EXPECT_EQ(control->type(), c.type);
-    EXPECT_EQ(control->caption(), c.caption);
+    EXPECT_EQ(t::shownText(control), c.caption);
   }
   auto percent = std::dynamic_pointer_cast<gui::Static>(member(bar, "oPercent"));
   EXPECT_EQ(percent->options(), gui::align::kRight);
@@ -173,7 +206,7 @@ TEST_F(ProgressBarTest, ProgressSetsBlockWidthAndPercentage) {
     SCOPED_TRACE(c.share);
     bar->progress(c.share);
     EXPECT_EQ(member(bar, "oBlock")->size(), (gui::Size{c.width, 25}));
-    EXPECT_EQ(member(bar, "oPercent")->caption(), c.percent);
+    EXPECT_EQ(t::shownText(member(bar, "oPercent")), c.percent);
   }
 }
 
@@ -186,11 +219,11 @@ TEST_F(ProgressBarTest, ExtraRowsShowTheirValuesAndABlankWhereOneIsMissing) {
   EXPECT_EQ(gui::requireControl(labels[1])->position(), (gui::Point{30, -1}));
   EXPECT_EQ(gui::requireControl(labels[2])->position(), (gui::Point{30, -26}));
   EXPECT_EQ(gui::requireControl(captions[1])->position(), (gui::Point{100, -5}));
-  EXPECT_EQ(gui::requireControl(captions[2])->caption(), "Bytes");
-  EXPECT_EQ(gui::requireControl(labels[1])->caption(), "0");
+  EXPECT_EQ(t::shownText(gui::requireControl(captions[2])), "Bytes");
+  EXPECT_EQ(t::shownText(gui::requireControl(labels[1])), "0");
   bar->progress(0.5, core::arr(12));
-  EXPECT_EQ(gui::requireControl(labels[1])->caption(), "12");
-  EXPECT_EQ(gui::requireControl(labels[2])->caption(), " ");
+  EXPECT_EQ(t::shownText(gui::requireControl(labels[1])), "12");
+  EXPECT_EQ(t::shownText(gui::requireControl(labels[2])), " ");
 }
 
 TEST_F(ProgressBarTest, DestroyRemovesEveryPartOfTheBar) {
@@ -203,13 +236,14 @@ TEST_F(ProgressBarTest, DestroyRemovesEveryPartOfTheBar) {
   // Only the percent sign, placed as a plain text, stays.
   auto left = area->children();
   ASSERT_EQ(left.size(), 1u);
-  EXPECT_EQ(left[0]->caption(), "%");
+  EXPECT_EQ(t::shownText(left[0]), "%");
 }
 
 TEST_F(ProgressBarTest, TheBarKeepsRedrawingWhileTheSequenceIsBlocked) {
   t::resetProgram();  // the sequence makes its own main window
   int repaints = 0;
   bool reached = false;
+  double beatsFor10 = 0;  // ten redraws, counted in 0.2 s beats
   std::string percent;
   const Outcome end = t::runAsMain([&] {
     auto& g = core::globals();
@@ -232,20 +266,24 @@ TEST_F(ProgressBarTest, TheBarKeepsRedrawingWhileTheSequenceIsBlocked) {
     }));
     t::RepaintCounter counter(block);
     // The sequence's thread now sleeps in one blocking call (as in a download) and does not
-    // touch the window; only the progress thread makes the bar draw.
-    reached = counter.waitFor(10, std::chrono::seconds(60));
+    // touch the window; only the progress thread makes the bar draw, once per 0.2 s mark.
+    reached = counter.waitFor(2, std::chrono::seconds(60));
+    const auto second = std::chrono::steady_clock::now();
+    reached = reached && counter.waitFor(12, std::chrono::seconds(60));
+    beatsFor10 = std::chrono::duration<double>(std::chrono::steady_clock::now() - second).count() / 0.2;
     repaints = counter.count();
-    percent = t::findAll(mainArea,
-                         [](const gui::Control::Ref& c) {
-                           return c->kind() == gui::Kind::Static &&
-                                  std::dynamic_pointer_cast<gui::Static>(c)->options() == gui::align::kRight;
-                         })
-                  .front()
-                  ->caption();
+    auto percentLabel = t::findAll(mainArea, [](const gui::Control::Ref& c) {
+                          return c->kind() == gui::Kind::Static &&
+                                 std::dynamic_pointer_cast<gui::Static>(c)->options() == gui::align::kRight;
+                        }).front();
+    percent = t::shownText(percentLabel);
   });
   EXPECT_EQ(end.how, Outcome::How::Returned) << end.describe();
   EXPECT_TRUE(reached);
-  EXPECT_GE(repaints, 10);
+  EXPECT_GE(repaints, 12);
+  // Ten redraws take about ten beats: a bar redrawn ten times too often or too seldom fails.
+  EXPECT_GT(beatsFor10, 5.0);
+  EXPECT_LT(beatsFor10, 30.0);
   // Step 3 without a report creeps from 10 % towards 18.5 %, right-aligned in three places.
   ASSERT_EQ(percent.size(), 3u);
   EXPECT_EQ(percent[0], ' ');

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <set>
 
 #include "core/failure.h"
 #include "platform/dbf/table.h"
@@ -196,22 +197,46 @@ TEST(BadInput, DamagedIndexesRaiseTheRuntimeFailure) {
   }
 }
 
-TEST(BadInput, AFreePageChainOutsideTheFileStopsAnInsert) {
+TEST(BadInput, AFreePageChainOutsideTheFileIsNotUsed) {
   Good g;
   std::string b = g.ntxBytes;
   put32(b, 8, 0x00FFFC00UL);
   writeBytes(g.ntx, b);
-  EXPECT_THROW(
-      {
-        Table t(g.dbf, OpenOptions{true});
-        t.orderListAdd(g.ntx);
-        for (int i = 0; i < 200; ++i) {  // enough inserts to split a page
-          t.append();
-          t.put("ID", core::Value("zz" + std::to_string(i)));
-        }
-        t.commit();
-      },
-      core::RuntimeFailure);
+  {
+    Table t(g.dbf, OpenOptions{true});
+    t.orderListAdd(g.ntx);
+    for (int i = 0; i < 200; ++i) {  // enough inserts to split pages: new ones go to the end
+      t.append();
+      t.put("ID", core::Value("zz" + std::to_string(i)));
+    }
+    t.commit();
+  }
+  Table t(g.dbf, OpenOptions{false, true});
+  t.orderListAdd(g.ntx);
+  std::set<std::uint32_t> seen;
+  for (t.goTop(); !t.eof(); t.skip(1)) EXPECT_TRUE(seen.insert(t.recNo()).second);
+  EXPECT_EQ(seen.size(), t.recCount());
+}
+
+TEST(BadInput, AFreePageChainIntoTheTreeIsNotUsed) {
+  Good g(600);
+  std::string b = g.ntxBytes;
+  put32(b, 8, 1024);  // the first leaf of the tree, as if it were free
+  writeBytes(g.ntx, b);
+  {
+    Table t(g.dbf, OpenOptions{true});
+    t.orderListAdd(g.ntx);
+    for (int i = 0; i < 200; ++i) {
+      t.append();
+      t.put("ID", core::Value("zz" + std::to_string(i)));
+    }
+    t.commit();
+  }
+  Table t(g.dbf, OpenOptions{false, true});
+  t.orderListAdd(g.ntx);
+  std::set<std::uint32_t> seen;
+  for (t.goTop(); !t.eof(); t.skip(1)) EXPECT_TRUE(seen.insert(t.recNo()).second);
+  EXPECT_EQ(seen.size(), 800u);
 }
 
 // Random damage: thousands of spoiled copies, each either reads or raises the failure.

@@ -1,17 +1,26 @@
 // Helper program of the engine's tests: a second process on the same files.
 //   dbf_lock_holder TABLE shared|exclusive|readonly [rN...] [file] [append=N] [set=FIELD=TEXT]
 //     opens the table (host path), then: rN goes to record N and locks it, "file" takes the file lock,
-//     "append=N" appends N records with ID "child<n>", "set=..." writes a text field of the
-//     current record; prints "ready" and waits until its input closes.
+//     "append=N" appends N records with ID "child<n>", "pending=TEXT" appends one with that
+//     first field and keeps it (and its index keys) unwritten until the end, "set=..." writes a
+//     text field of the current record; prints "ready" and waits until its input closes.
+//   dbf_lock_holder TABLE churn SEED INDEX...
+//     opens the table shared with the indexes, prints "ready" and then appends records and
+//     changes their keys (ID text, NR number) in a loop until it is killed.
+//   dbf_lock_holder TABLE header
+//     holds the table's header lock, as another program does while it writes, until its input
+//     closes.
 //   dbf_lock_holder TABLE dump [INDEX]
 //     prints every record (in the index's order when one is given) as
 //     recno|flag|field=value|... and ends.
 #include <cstdio>
 #include <iostream>
+#include <random>
 #include <string>
 
 #include "core/failure.h"
 #include "core/text.h"
+#include "platform/dbf/locks.h"
 #include "platform/dbf/table.h"
 
 using platform::dbf::OpenOptions;
@@ -36,6 +45,28 @@ int dump(Table& t) {
   return 0;
 }
 
+[[noreturn]] void churn(Table& t, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  for (unsigned n = 0;; ++n) {
+    if (t.recCount() < 20 || rng() % 3 != 0) {
+      t.append();
+      t.put("ID", core::Value("k" + std::to_string(rng() % 100000)));
+      t.put("NR", core::Value(static_cast<double>(rng() % 1000000)));
+      t.unlockAll();
+    } else {
+      const auto r = static_cast<std::uint32_t>(1 + rng() % t.recCount());
+      t.goTo(r);
+      if (t.lockRecord(r)) {
+        t.put("ID", core::Value("c" + std::to_string(rng() % 100000)));
+        t.put("NR", core::Value(static_cast<double>(rng() % 1000000)));
+        t.unlockRecord(r);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,6 +81,22 @@ int main(int argc, char** argv) {
       if (argc > 3) t.orderListAdd(argv[3]);
       return dump(t);
     }
+    if (mode == "churn") {
+      Table t(argv[1]);
+      for (int i = 4; i < argc; ++i) t.orderListAdd(argv[i]);
+      churn(t, static_cast<unsigned>(std::stoul(argv[3])));
+    }
+    if (mode == "header") {
+      platform::dbf::OsFile f(argv[1], platform::dbf::OsFile::Mode::ReadWrite);
+      if (!f.tryLock(platform::dbf::locks::kHeader, 1, true))
+        throw core::RuntimeFailure("header lock refused");
+      std::printf("ready\n");
+      std::fflush(stdout);
+      std::string line;
+      while (std::getline(std::cin, line)) {
+      }
+      return 0;
+    }
     Table t(argv[1], OpenOptions{mode == "exclusive", mode == "readonly"});
     for (int i = 3; i < argc; ++i) {
       std::string a = argv[i];
@@ -62,6 +109,9 @@ int main(int argc, char** argv) {
           t.put(0, core::Value("child" + std::to_string(k)));
         }
         t.commit();
+      } else if (a.rfind("pending=", 0) == 0) {  // appended, its keys not written before the end
+        t.append();
+        t.put(0, core::Value(a.substr(8)));
       } else if (a.rfind("set=", 0) == 0) {
         auto eq = a.find('=', 4);
         t.put(a.substr(4, eq - 4), core::Value(a.substr(eq + 1)));

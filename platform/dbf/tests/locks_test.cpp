@@ -167,3 +167,50 @@ TEST(Locks, AppendsOfTwoOpenersNeverOverwriteEachOther) {
   for (check.goTo(6); !check.eof(); check.skip(1)) ids.push_back(core::rtrim(check.get("ID").text()));
   EXPECT_EQ(ids, (std::vector<std::string>{"child1", "child2", "child3", "a0", "b1", "a2", "b3", "a4"}));
 }
+
+// Another xBase program knows nothing of the share-mode byte, but takes and tests record locks.
+TEST(Locks, AnExclusiveOpenExcludesOtherProgramsRecordLocksBothWays) {
+  Users u;
+  OsFile other(u.dbf, OsFile::Mode::ReadWrite);
+  {
+    Table t(u.dbf, OpenOptions{true});
+    EXPECT_FALSE(other.tryLock(locks::record(1), 1, true));
+    EXPECT_FALSE(other.tryLock(locks::record(900), 1, true));
+    EXPECT_TRUE(lockedAt(u.dbf, locks::kFileStart, locks::kFileLength));
+  }
+  EXPECT_TRUE(other.tryLock(locks::record(4), 1, true));
+  EXPECT_THROW(Table(u.dbf, OpenOptions{true}), core::RuntimeFailure);
+  other.unlock(locks::record(4), 1);
+  EXPECT_NO_THROW(Table(u.dbf, OpenOptions{true}));
+}
+
+// A forward walk reads records ahead; what it locks, it reads again when it uses it.
+TEST(Locks, RecordsReadAheadAreReadAgainOnceLocked) {
+  TempDir dir;
+  const auto dbf = dir / "walk.dbf";
+  Table::create(dbf, dbf_test::peopleFields());
+  {
+    Table t(dbf, OpenOptions{true});
+    for (int i = 1; i <= 40; ++i) dbf_test::addRows(t, {{"R" + std::to_string(i), i}});
+  }
+  Table a(dbf), b(dbf);
+  a.goTop();
+  while (a.recNo() < 10) a.skip(1);  // the walk has read ahead beyond record 12 by now
+  for (std::uint32_t r : {10u, 12u}) {
+    ASSERT_TRUE(b.lockRecord(r));
+    b.goTo(r);
+    b.put("NR", core::Value(100 + static_cast<int>(r)));
+    b.unlockRecord(r);
+  }
+  ASSERT_TRUE(a.lockRecord(10));  // the current record
+  EXPECT_EQ(a.get("NR").number(), 110);
+  ASSERT_TRUE(a.lockRecord(12));  // one ahead
+  a.skip(1);
+  a.skip(1);
+  EXPECT_EQ(a.recNo(), 12u);
+  EXPECT_EQ(a.get("NR").number(), 112);
+  a.put("NR", core::Value(a.get("NR").number() + 1));
+  a.unlockAll();
+  b.goTo(12);
+  EXPECT_EQ(b.get("NR").number(), 113);
+}

@@ -56,10 +56,12 @@ TEST(Ntx, NumbersAreKeyedSoThatNegativesSortFirst) {
     double v;
     int length, decimals;
     const char* key;
-  } cases[] = {{5, 5, 0, "00005"},      {0, 5, 0, "00000"},     {-5, 5, 0, "0000'"},
-               {-10, 5, 0, "000+,"},    {12.5, 6, 2, "012.50"}, {-12.5, 6, 2, "0+*.',"},
-               {-0.001, 5, 2, "00.00"}, {123456, 5, 0, "*****"}};
+  } cases[] = {{5, 5, 0, "00005"},     {0, 5, 0, "00000"},      {-5, 5, 0, "0000'"},    {-10, 5, 0, "000+,"},
+               {12.5, 6, 2, "012.50"}, {-12.5, 6, 2, "0+*.',"}, {-0.001, 5, 2, "00.00"}};
   for (const auto& c : cases) EXPECT_EQ(ntxNumberKey(c.v, c.length, c.decimals), c.key) << c.v;
+  // A number wider than the key is an error, not a key of stars that sorts before every number.
+  EXPECT_THROW(ntxNumberKey(123456, 5, 0), core::RuntimeFailure);
+  EXPECT_THROW(ntxNumberKey(-12345, 5, 0), core::RuntimeFailure);
 
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> any(-99999.0, 99999.0);
@@ -368,4 +370,98 @@ TEST(Ntx, AnIndexWrittenByTheEngineReadsBackInAFreshProcess) {
     ++pos;
   }
   EXPECT_EQ(firstIds, (std::vector<std::string>{"Aaron", "anna", "Bob"}));
+}
+
+TEST(Ntx, RepeatedUpdatesAfterAFailureChangeNothingTwice) {
+  TempDir dir;
+  Table::create(dir / "people.dbf", dbf_test::peopleFields());
+  Table t(dir / "people.dbf", OpenOptions{true});
+  dbf_test::addRows(t, {{"Meier", 5}, {"anna", -3}, {"Bob", 0}});
+  t.createIndex(dir / "id.ntx", "UPPER(ID)");
+  NtxIndex& idx = t.index(1);
+  const IndexEntry bob{std::string("BOB") + std::string(7, ' '), 3};
+  idx.insert(bob);  // already there: nothing is added
+  EXPECT_EQ(idx.count(), 3u);
+  EXPECT_TRUE(idx.remove(bob));
+  EXPECT_FALSE(idx.remove(bob));  // no longer there: nothing else is removed
+  EXPECT_EQ(idx.count(), 2u);
+  idx.insert(bob);
+  idx.insert(bob);
+  EXPECT_EQ(idx.count(), 3u);
+  EXPECT_EQ(walk(t), (std::vector<std::uint32_t>{2, 3, 1}));
+}
+
+TEST(Ntx, APartialKeySeeksInADescendingIndexToo) {
+  TempDir dir;
+  Table::create(dir / "people.dbf", dbf_test::peopleFields());
+  Table t(dir / "people.dbf", OpenOptions{true});
+  dbf_test::addRows(t, {{"ABC", 1}, {"XYZ", 2}, {"ABD", 3}});
+  t.createIndex(dir / "id.ntx", "ID", false, true);
+  EXPECT_EQ(walk(t), (std::vector<std::uint32_t>{2, 3, 1}));
+  EXPECT_TRUE(t.seek(core::Value("AB")));
+  EXPECT_EQ(t.recNo(), 3u);  // ABD comes first going down
+  EXPECT_TRUE(t.seek(core::Value("ABC")));
+  EXPECT_EQ(t.recNo(), 1u);
+  EXPECT_TRUE(t.seek(core::Value("X")));
+  EXPECT_EQ(t.recNo(), 2u);
+  EXPECT_FALSE(t.seek(core::Value("AC"), true));  // soft: the next key going down
+  EXPECT_EQ(t.recNo(), 3u);
+  EXPECT_FALSE(t.seek(core::Value("AA"), true));
+  EXPECT_TRUE(t.eof());
+}
+
+TEST(Ntx, AnIndexWhoseKeysDoNotMatchTheRecordsIsRefusedAtOpening) {
+  TempDir dir;
+  Table::create(dir / "people.dbf", dbf_test::peopleFields());
+  {
+    Table t(dir / "people.dbf", OpenOptions{true});
+    dbf_test::addRows(t, {{"Meier", 5}, {"anna", -3}, {"Bob", 0}});
+    t.createIndex(dir / "id.ntx", "UPPER(ID)");
+  }
+  {  // a writer that ended before it wrote the keys (the index was not open in it)
+    Table t(dir / "people.dbf", OpenOptions{true});
+    dbf_test::addRows(t, {{"Zorn", 1}});
+  }
+  for (bool exclusive : {true, false}) {
+    Table t(dir / "people.dbf", OpenOptions{exclusive});
+    try {
+      t.orderListAdd(dir / "id.ntx");
+      ADD_FAILURE() << "opened";
+    } catch (const core::RuntimeFailure& e) {
+      EXPECT_NE(std::string(e.what()).find("3 keys for 4 records"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(t.orderCount(), 0);
+  }
+  // As many keys as records, but one record twice and another not at all; every record once,
+  // but one under a key that is not its own (a change would leave it there for good).
+  NtxIndex::create(dir / "twice.ntx", {"UPPER(ID)", false, false}, {'C', 10, 0},
+                   {{"ANNA      ", 2}, {"ANNA      ", 2}, {"BOB       ", 3}, {"ZORN      ", 4}});
+  NtxIndex::create(dir / "stale.ntx", {"UPPER(ID)", false, false}, {'C', 10, 0},
+                   {{"ANNA      ", 2}, {"BOB       ", 3}, {"MEIER     ", 1}, {"XAVER     ", 4}});
+  for (const char* name : {"twice.ntx", "stale.ntx"}) {
+    for (bool exclusive : {true, false}) {
+      Table t(dir / "people.dbf", OpenOptions{exclusive});
+      try {
+        t.orderListAdd(dir / name);
+        ADD_FAILURE() << name << " opened";
+      } catch (const core::RuntimeFailure& e) {
+        EXPECT_NE(
+            std::string(e.what()).find(std::string(name) == "twice.ntx" ? "1 missing, 1 too many or stale"
+                                                                        : "0 missing, 1 too many or stale"),
+            std::string::npos)
+            << e.what();
+      }
+    }
+  }
+  // Appended by a running program whose keys are not written yet: the record is locked, and
+  // the index is whole as far as anybody can tell.
+  {
+    Table t(dir / "people.dbf", OpenOptions{true});
+    t.createIndex(dir / "id.ntx", "UPPER(ID)");
+  }
+  auto writer = testing_support::holdInChild({(dir / "people.dbf").string(), "shared", "pending=Neu"});
+  Table t(dir / "people.dbf");
+  EXPECT_EQ(t.recCount(), 5u);
+  EXPECT_NO_THROW(t.orderListAdd(dir / "id.ntx"));
+  EXPECT_EQ(writer->finish(), 0);
 }

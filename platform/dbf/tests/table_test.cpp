@@ -1,6 +1,8 @@
 // Moving through a table, hiding records, searching and changing: the xBase rules.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "core/failure.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/tests/test_util.h"
@@ -199,4 +201,22 @@ TEST(Table, StructureAndFieldsByName) {
   EXPECT_TRUE(t.get("OK").logical());
   EXPECT_THROW(t.get("nosuch"), core::RuntimeFailure);
   EXPECT_EQ(t.evaluate("TRIM(ID)+STR(NR,2)").text(), "Anna 1");
+}
+
+TEST(Table, ACommitHandsTableMemoAndIndexFilesToTheDisk) {
+  TempDir dir;
+  Table::create(dir / "t.dbf", {{"ID", 'C', 10, 0}, {"NOTIZ", 'M', 10, 0}});
+  Table t(dir / "t.dbf", OpenOptions{true});
+  t.append();
+  t.put("ID", core::Value("a"));
+  t.createIndex(dir / "t.ntx", "ID");
+  std::set<std::string> synced;
+  platform::dbf::OsFile::setSyncObserver(
+      [&](const std::filesystem::path& p) { synced.insert(p.filename().string()); });
+  t.goTo(1);
+  t.put("NOTIZ", core::Value("Stammgast"));
+  t.put("ID", core::Value("b"));
+  t.commit();
+  platform::dbf::OsFile::setSyncObserver({});
+  EXPECT_EQ(synced, (std::set<std::string>{"t.dbf", "t.dbt", "t.ntx"}));
 }

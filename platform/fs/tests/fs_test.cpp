@@ -2,10 +2,12 @@
 // whole-file reads and writes, directory trees.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <cstdlib>
 #include <ctime>
@@ -388,6 +390,19 @@ TEST_F(FsTest, CopyOfALargeFileIsExact) {
   writeHostFile(drives.host('C') / "new.bin", "new");
   ASSERT_TRUE(fs::copyFile("C:\\new.bin", "D:\\Sich\\SMALL.BIN"));
   EXPECT_EQ(readHostFile(drives.host('D') / "Sich" / "small.bin"), "new");
+}
+
+TEST_F(FsTest, ALargeFilesCopyReportsItsProgressAsItGoes) {
+  const std::string big = randomBytes(20 * 1024 * 1024 + 5, 11);
+  writeHostFile(drives.host('C') / "big.bin", big);
+  std::vector<std::uintmax_t> reports;
+  ASSERT_TRUE(
+      fs::copyFile("C:\\BIG.BIN", "C:\\copy.bin", [&](std::uintmax_t copied) { reports.push_back(copied); }));
+  EXPECT_EQ(readHostFile(drives.host('C') / "copy.bin"), big);
+  ASSERT_GE(reports.size(), 3u) << "reported along the way, not only at the end";
+  EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+  EXPECT_LT(reports.front(), big.size());
+  EXPECT_EQ(reports.back(), big.size());
 }
 
 TEST_F(FsTest, CopyRefusesWhatWouldLoseData) {

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
@@ -96,7 +97,11 @@ QString qs(const std::string& cp1252);
 std::string cp(const QString& text);
 
 QFont toQFont(const std::string& name);
+// Bitmaps and icons by the system's number (bitmaps.cpp): our own drawing where there is one,
+// else a numbered placeholder.
 QPixmap bitmapPlaceholder(int number, QSize size);
+QPixmap bitmapPixmap(int number, QSize size);
+QIcon iconOf(int number);
 
 // The control a toolkit object belongs to: the nearest registered window at or above it.
 Control::Ref controlOf(const QObject* object);
@@ -138,6 +143,8 @@ struct StaticLook {
   int bg = colour::kDefault;
 };
 void setStaticLook(QWidget* staticWidget, const StaticLook& look);
+// The text a static's window draws: "" when it draws none (nullopt for other windows).
+std::optional<QString> drawnStaticText(QWidget* staticWidget);
 
 std::optional<QColor> qcolour(int code);
 // The program's key code of a toolkit key press (0 for a key without one, such as Shift alone).
@@ -153,5 +160,8 @@ void installEventWatcher();
 namespace platform::gui::detail {
 // How many boxes (message and confirmation) were shown since the start.
 int boxesShown();
+// True when a box or file dialog is open and the input for target does not belong to it.
+bool inputBlockedByBox(QWidget* target);
+void bringBoxToFront();
 void prepareApplication();
 }  // namespace platform::gui::detail

@@ -54,7 +54,7 @@ class StaticWidget : public QWidget {
         p.drawText(rect(), qtAlignment(look.alignment) | Qt::AlignVCenter, look.text);
         break;
       case StaticShape::Bitmap:
-        p.drawPixmap(0, 0, bitmapPlaceholder(look.bitmap, size()));
+        p.drawPixmap(0, 0, bitmapPixmap(look.bitmap, size()));
         break;
       case StaticShape::FilledForeground:
         p.fillRect(rect(), fg);
@@ -152,6 +152,10 @@ class EventWatcher : public QObject {
   bool eventFilter(QObject* o, QEvent* e) override {
     if (!o->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(o);
+    if (isOperatorInput(e->type()) && inputBlockedByBox(w)) {
+      if (e->type() == QEvent::MouseButtonPress) bringBoxToFront();
+      return true;
+    }
     switch (e->type()) {
       case QEvent::KeyPress:
         onKey(w, static_cast<QKeyEvent*>(e));
@@ -200,6 +204,22 @@ class EventWatcher : public QObject {
         },
         Qt::QueuedConnection);
     return false;
+  }
+
+  static bool isOperatorInput(QEvent::Type type) {
+    switch (type) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::ContextMenu:
+        return true;
+      default:
+        return false;
+    }
   }
 
   void onKey(QWidget* w, QKeyEvent* e) {
@@ -398,19 +418,6 @@ QFont toQFont(const std::string& name) {
   return f;
 }
 
-QPixmap bitmapPlaceholder(int number, QSize size) {
-  QPixmap pm(std::max(size.width(), 8), std::max(size.height(), 8));
-  pm.fill(QColor(0xDD, 0xE4, 0xEE));
-  QPainter p(&pm);
-  p.setPen(QColor(0x5A, 0x6B, 0x85));
-  p.drawRect(0, 0, pm.width() - 1, pm.height() - 1);
-  QFont f = toQFont("7.Arial");
-  p.setFont(f);
-  p.setPen(Qt::black);
-  p.drawText(pm.rect(), Qt::AlignCenter, QString::number(number));
-  return pm;
-}
-
 Control::Ref controlOf(const QObject* object) {
   for (const QObject* o = object; o != nullptr; o = o->parent()) {
     auto it = registry().constFind(o);
@@ -454,7 +461,7 @@ void build(Control& c) {
       auto* win = new QWidget(pw != nullptr ? pw->window() : nullptr, Qt::Window);
       win->setWindowFlag(Qt::WindowMaximizeButtonHint, m.maxButton);
       if (m.minSize.width > 0 || m.minSize.height > 0) win->setMinimumSize(m.minSize.width, m.minSize.height);
-      if (m.icon > 0) win->setWindowIcon(QIcon(bitmapPlaceholder(m.icon, QSize(32, 32))));
+      if (m.icon > 0) win->setWindowIcon(iconOf(m.icon));
       win->setWindowModality(m.modal ? Qt::ApplicationModal : Qt::NonModal);
       w = win;
       Control::Ref area = static_cast<Dialog&>(c).drawingArea();
@@ -714,7 +721,7 @@ void applyCaption(Control& c) {
       if (m.bitmap > 0) {
         const QSize inner(std::max(8, m.size.width - 6), std::max(8, m.size.height - 6));
         b->setText(QString());
-        b->setIcon(QIcon(bitmapPlaceholder(m.bitmap, inner)));
+        b->setIcon(QIcon(bitmapPixmap(m.bitmap, inner)));
         b->setIconSize(inner);
       } else {
         b->setIcon(QIcon());
@@ -811,6 +818,20 @@ void setStaticLook(QWidget* w, const StaticLook& look) {
   }
 }
 
+std::optional<QString> drawnStaticText(QWidget* w) {
+  auto* s = dynamic_cast<StaticWidget*>(w);
+  if (s == nullptr) return std::nullopt;
+  if (s->look.shape != StaticShape::Text) return QString();
+  if (s->look.text.trimmed().isEmpty()) return s->look.text;
+  // A text that leaves no mark is not shown, whatever the static holds.
+  const QImage image = s->grab().toImage();
+  const QRgb first = image.pixel(0, 0);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != first) return s->look.text;
+  return QString();
+}
+
 void applyEditable(Control& c) {
   auto& m = c.impl();
   QWidget* w = m.widget;
@@ -868,7 +889,8 @@ void applyTabStop(Control& c) {
       m.widget->setFocusPolicy(m.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
       break;
     case Kind::Dialog:
-      m.widget->setFocusPolicy(Qt::StrongFocus);
+      // The window takes the focus when asked or clicked, but Tab walks only its controls.
+      m.widget->setFocusPolicy(Qt::ClickFocus);
       break;
     default:
       break;

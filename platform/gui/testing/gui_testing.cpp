@@ -7,11 +7,15 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -23,6 +27,7 @@
 
 #include "core/failure.h"
 #include "core/globals.h"
+#include "core/text.h"
 #include "platform/gui/browse.h"
 #include "platform/gui/detail/bridge.h"
 #include "platform/gui/detail/impl.h"
@@ -50,10 +55,6 @@ T* newestShown() {
     if (found == nullptr || w == QApplication::activeWindow()) found = t;
   }
   return found;
-}
-
-std::string bytes(const QVariant& v) {
-  return v.toByteArray().toStdString();
 }
 
 QTableView* tableOf(const Control::Ref& browse) {
@@ -160,10 +161,12 @@ std::optional<BoxView> openBox() {
     QMessageBox* box = newestShown<QMessageBox>();
     if (box == nullptr) return std::nullopt;
     BoxView view;
-    view.title = bytes(box->property("zovTitle"));
-    view.text = bytes(box->property("zovText"));
+    view.title = detail::cp(box->windowTitle());
+    if (core::isBlank(view.title)) view.title.clear();  // a title that shows nothing
+    view.text = core::replaceAll(detail::cp(box->text()), "\n", "\r\n");
     for (QAbstractButton* b : box->buttons()) view.buttons.push_back(detail::cp(b->text()));
     view.question = box->icon() == QMessageBox::Question;
+    if (QWidget* over = box->parentWidget()) view.ownerTitle = detail::cp(over->window()->windowTitle());
     return view;
   });
 }
@@ -210,7 +213,7 @@ std::optional<std::string> waitForFileDialog(Millis timeout) {
         title = onGui([]() -> std::optional<std::string> {
           QFileDialog* dlg = newestShown<QFileDialog>();
           if (dlg == nullptr) return std::nullopt;
-          return bytes(dlg->property("zovTitle"));
+          return detail::cp(dlg->windowTitle());
         });
         return title.has_value();
       },
@@ -230,6 +233,48 @@ bool chooseInFileDialog(const std::string& hostPath) {
     if (dlg->selectedFiles().isEmpty()) return false;
     QMetaObject::invokeMethod(dlg, "accept", Qt::DirectConnection);
     return true;
+  });
+}
+
+bool typeFileName(const std::string& name) {
+  return onGui([&] {
+    QFileDialog* dlg = newestShown<QFileDialog>();
+    auto* edit = dlg != nullptr ? dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+    if (edit == nullptr) return false;
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, detail::qs(name));
+    return true;
+  });
+}
+
+bool pressFileDialogButton(const std::string& caption) {
+  return onGui([&] {
+    QFileDialog* dlg = newestShown<QFileDialog>();
+    if (dlg == nullptr) return false;
+    for (QPushButton* b : dlg->findChildren<QPushButton*>()) {
+      if (b->isVisible() && b->text().remove(QLatin1Char('&')) == detail::qs(caption)) {
+        b->click();
+        return true;
+      }
+    }
+    return false;
+  });
+}
+
+std::optional<FileDialogView> openFileDialog() {
+  return onGui([]() -> std::optional<FileDialogView> {
+    QFileDialog* dlg = newestShown<QFileDialog>();
+    if (dlg == nullptr) return std::nullopt;
+    FileDialogView view;
+    view.title = detail::cp(dlg->windowTitle());
+    for (QLabel* l : dlg->findChildren<QLabel*>())
+      if (l->isVisible() && !l->text().isEmpty())
+        view.labels.push_back(detail::cp(l->text().remove(QLatin1Char('&'))));
+    for (QPushButton* b : dlg->findChildren<QPushButton*>())
+      if (b->isVisible() && !b->text().isEmpty())
+        view.buttons.push_back(detail::cp(b->text().remove(QLatin1Char('&'))));
+    return view;
   });
 }
 
@@ -269,8 +314,24 @@ std::vector<Control::Ref> findAll(const Control::Ref& root,
   return out;
 }
 
+std::string shownText(const Control::Ref& control) {
+  return onGui([&]() -> std::string {
+    QWidget* w = control ? control->impl().widget.data() : nullptr;
+    if (w == nullptr) return "";
+    if (auto drawn = detail::drawnStaticText(w)) return detail::cp(*drawn);
+    if (w->isWindow() && control->kind() == Kind::Dialog) return detail::cp(w->windowTitle());
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return detail::cp(b->text());
+    if (auto* g = qobject_cast<QGroupBox*>(w)) return detail::cp(g->title());
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return detail::cp(e->text());
+    if (control->kind() == Kind::TabPage)
+      if (auto* tab = w->findChild<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+        return detail::cp(tab->text());
+    return "";
+  });
+}
+
 Control::Ref findByCaption(const Control::Ref& root, const std::string& caption) {
-  auto all = findAll(root, [&](const Control::Ref& c) { return c->caption() == caption; });
+  auto all = findAll(root, [&](const Control::Ref& c) { return shownText(c) == caption; });
   return all.empty() ? nullptr : all.front();
 }
 
@@ -284,8 +345,28 @@ void click(const Control::Ref& control) {
   });
 }
 
+void doubleClick(const Control::Ref& control) {
+  onGui([&] {
+    QWidget* w = widgetOf(control);
+    const QPoint at = w->rect().center();
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at);
+  });
+}
+
 void closeWindow(const Control::Ref& dialog) {
-  onGui([&] { widgetOf(dialog)->close(); });
+  onGui([&] {
+    QWidget* w = widgetOf(dialog)->window();
+    // As the window system's close button: the toolkit refuses it for a window that one of its
+    // modal windows blocks.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != w) {
+      if (modal->windowModality() == Qt::ApplicationModal) return;
+      for (QWidget* p = modal->parentWidget(); p != nullptr; p = p->parentWidget())
+        if (p->window() == w) return;
+    }
+    w->close();
+  });
 }
 
 void typeText(const Control::Ref& control, const std::string& text) {
@@ -305,6 +386,16 @@ void pressKey(const Control::Ref& control, int toolkitKey, int toolkitModifiers,
                         detail::qs(text));
       QApplication::sendEvent(w, &release);
     }
+  });
+}
+
+void pressTab(const Control::Ref& control, bool backwards) {
+  onGui([&] {
+    QWidget* w = widgetOf(control);
+    if (backwards)
+      QTest::keyClick(w, Qt::Key_Backtab, Qt::ShiftModifier);
+    else
+      QTest::keyClick(w, Qt::Key_Tab);
   });
 }
 
@@ -375,6 +466,29 @@ void doubleClickRow(const Control::Ref& browse, int row) {
   });
 }
 
+namespace {
+std::vector<std::uint32_t> pixelsOf(const QIcon& icon, int side) {
+  const QImage image = icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32);
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) pixels.push_back(static_cast<std::uint32_t>(image.pixel(x, y)));
+  return pixels;
+}
+}  // namespace
+
+std::vector<std::uint32_t> windowIconPixels(const Control::Ref& window, int side) {
+  return onGui([&] { return pixelsOf(widgetOf(window)->window()->windowIcon(), side); });
+}
+
+std::vector<std::uint32_t> openBoxIconPixels(int side) {
+  return onGui([&]() -> std::vector<std::uint32_t> {
+    QWidget* box = newestShown<QMessageBox>();
+    if (box == nullptr) box = newestShown<QFileDialog>();
+    if (box == nullptr) return {};
+    return pixelsOf(box->windowIcon(), side);
+  });
+}
+
 HostRect hostGeometry(const Control::Ref& control) {
   return onGui([&] {
     const QRect g = widgetOf(control)->geometry();
@@ -418,6 +532,24 @@ bool savePng(const Control::Ref& control, const std::string& hostPath) {
   return onGui([&] {
     QWidget* w = widgetOf(control);
     return w->grab().save(QString::fromStdString(hostPath), "PNG");
+  });
+}
+
+bool saveOpenBoxPng(const std::string& hostPath) {
+  return onGui([&] {
+    QWidget* box = newestShown<QMessageBox>();
+    if (box == nullptr) box = newestShown<QFileDialog>();
+    return box != nullptr && box->grab().save(QString::fromStdString(hostPath), "PNG");
+  });
+}
+
+bool saveIconPng(const Control::Ref& window, int side, const std::string& hostPath) {
+  return onGui([&] {
+    return widgetOf(window)
+        ->window()
+        ->windowIcon()
+        .pixmap(QSize(side, side))
+        .save(QString::fromStdString(hostPath), "PNG");
   });
 }
 

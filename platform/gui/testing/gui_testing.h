@@ -57,10 +57,11 @@ void resetProgram();
 // --- boxes ----------------------------------------------------------------------------------
 
 struct BoxView {
-  std::string title;  // as the program gave them (Windows-1252, line breaks as given)
+  std::string title;  // as the box shows them (Windows-1252, line breaks as "\r\n")
   std::string text;
   std::vector<std::string> buttons;
-  bool question = false;  // the question icon
+  bool question = false;   // the question icon
+  std::string ownerTitle;  // the title of the window the box stands over ("" for none)
 };
 // The open message or confirmation box, waiting for one to appear at most timeout.
 std::optional<BoxView> waitForBox(Millis timeout = 10s);
@@ -77,6 +78,18 @@ std::optional<std::string> waitForFileDialog(Millis timeout = 10s);
 // Chooses a host file in the open file dialog; false when none is open.
 bool chooseInFileDialog(const std::string& hostPath);
 bool cancelFileDialog();
+// Types a name into the open file dialog's name field, as the operator does.
+bool typeFileName(const std::string& name);
+// Presses the button of the open file dialog that shows that caption ("Öffnen").
+bool pressFileDialogButton(const std::string& caption);
+// What the open file dialog shows: its title, its labels and its buttons' captions (without
+// the mnemonic marks).
+struct FileDialogView {
+  std::string title;
+  std::vector<std::string> labels;
+  std::vector<std::string> buttons;
+};
+std::optional<FileDialogView> openFileDialog();
 
 // --- windows ----------------------------------------------------------------------------------
 // The shown top-level dialog with that title, waiting at most timeout.
@@ -84,7 +97,11 @@ Control::Ref waitForWindow(const std::string& title, Millis timeout = 10s);
 // Every control below root (depth first, in creation order) for which match is true.
 std::vector<Control::Ref> findAll(const Control::Ref& root,
                                   const std::function<bool(const Control::Ref&)>& match);
-// The first control below root with that caption.
+// The text the operator sees on a control, read from its window (Windows-1252): what a static
+// draws ("" when it draws nothing), a button's or check box's text, a dialog's title, an
+// edit's content.
+std::string shownText(const Control::Ref& control);
+// The first control below root that shows that text.
 Control::Ref findByCaption(const Control::Ref& root, const std::string& caption);
 
 // The operator's hands: a mouse click on a button or check box, the close button of a dialog,
@@ -92,10 +109,15 @@ Control::Ref findByCaption(const Control::Ref& root, const std::string& caption)
 // the toolkit's own key table, e.g. Qt::Key_F1), a right click on a browse heading, marking or
 // double-clicking a browse row.
 void click(const Control::Ref& control);
+// Two clicks in quick succession, as the operator's double click.
+void doubleClick(const Control::Ref& control);
+// The window system's close button (refused, as by the toolkit, while a modal window blocks it).
 void closeWindow(const Control::Ref& dialog);
 void typeText(const Control::Ref& control, const std::string& text);
 void pressKey(const Control::Ref& control, int toolkitKey, int toolkitModifiers = 0,
               const std::string& text = "");
+// Tab (Shift+Tab when backwards) pressed on the control.
+void pressTab(const Control::Ref& control, bool backwards = false);
 void moveMouse(const Control::Ref& control, Point lowerLeftPos);
 void rightClickHeading(const Control::Ref& browse, int column);
 void markRow(const Control::Ref& browse, int row);
@@ -122,11 +144,19 @@ HostFont hostFont(const Control::Ref& control);
 std::uint32_t pixelAt(const Control::Ref& control, Point lowerLeftPos);
 // The colour painted near the upper left corner of a browse cell (row and column 1-based).
 std::uint32_t cellPixel(const Control::Ref& browse, int row, int column);
+// The icon a window shows in its title bar, as ARGB pixels at side x side; the same for the
+// open box (or file dialog).
+std::vector<std::uint32_t> windowIconPixels(const Control::Ref& window, int side = 32);
+std::vector<std::uint32_t> openBoxIconPixels(int side = 32);
 // The control's tooltip text as the toolkit shows it.
 std::string hostTooltip(const Control::Ref& control);
 
 // Saves the control's window as drawn now to a PNG file; false when it cannot.
 bool savePng(const Control::Ref& control, const std::string& hostPath);
+// The open box (or, without one, the open file dialog) as drawn now, to a PNG file.
+bool saveOpenBoxPng(const std::string& hostPath);
+// A window's title-bar icon at side x side pixels, to a PNG file.
+bool saveIconPng(const Control::Ref& window, int side, const std::string& hostPath);
 // Width and height of a PNG file ({0, 0} when it cannot be read).
 Size pngSize(const std::string& hostPath);
 

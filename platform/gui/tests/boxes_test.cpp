@@ -2,14 +2,18 @@
 // answered by the test: each blocks only the thread that raised it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
 #include "core/text.h"
 #include "platform/fs/fs.h"
 #include "platform/gui/boxes.h"
+#include "platform/gui/codes.h"
 #include "platform/gui/control.h"
+#include "platform/gui/events.h"
 #include "platform/gui/testing/gui_testing.h"
+#include "platform/thread/program.h"
 #include "platform/thread/thread.h"
 #include "tests/support/temp_drives.h"
 
@@ -131,6 +135,98 @@ TEST_F(BoxesTest, AProgramThatEndsWhileItsBoxIsOpenTakesTheBoxAlong) {
   EXPECT_TRUE(t::waitUntil([] { return !t::openBox().has_value(); }));
 }
 
+TEST_F(BoxesTest, WhileABoxIsOpenTheProgramsOtherWindowsTakeNoInput) {
+  auto window = gui::Dialog::make();
+  window->create({100, 100}, {300, 200});
+  auto button = gui::PushButton::make(window);
+  button->setCaption("Beenden");
+  button->create({10, 10}, {100, 25});
+  auto edit = gui::SingleLineEdit::make(window);
+  edit->create({10, 50}, {100, 20});
+  gui::threadQueue()->clear();
+  auto pressesOfButton = [&] {
+    int n = 0;
+    for (gui::Event e = gui::nextEvent(20); e.code != gui::ev::kNone; e = gui::nextEvent(20))
+      if (e.code == gui::ev::kActivate && e.obj == button) ++n;
+    return n;
+  };
+  t::MainRun run([&] { gui::messageBox("Bitte warten", "", Value(window)); });
+  auto box = t::waitForBox();
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->ownerTitle, "") << "the box stands over its owner, which has no title";
+  t::click(button);
+  t::typeText(edit, "abc");
+  EXPECT_EQ(pressesOfButton(), 0) << "the click behind the box went nowhere";
+  EXPECT_EQ(core::toDisplayText(edit->value()), "");
+  EXPECT_TRUE(run.running());
+  ASSERT_TRUE(t::pressBoxButton("OK"));
+  EXPECT_EQ(run.wait().how, Outcome::How::Returned);
+  // Without the box the window takes its input again.
+  t::click(button);
+  t::typeText(edit, "abc");
+  EXPECT_EQ(pressesOfButton(), 1);
+  EXPECT_EQ(core::toDisplayText(edit->value()), "abc");
+}
+
+TEST_F(BoxesTest, AWindowClosedWhileItsThreadWaitsInABoxRunsItsCloseHandler) {
+  struct Case {
+    const char* name;
+    bool handlerEnds;  // the handler ends the program (as XQUIT) or refuses to close
+  };
+  for (const Case& c : {Case{"ends the run", true}, Case{"refuses", false}}) {
+    SCOPED_TRACE(c.name);
+    std::atomic<int> closes{0};
+    std::atomic<gui::Control*> made{nullptr};
+    gui::Control::Ref window;
+    t::MainRun run([&] {
+      auto w = gui::Dialog::make();
+      w->setCaption("Hauptfenster");
+      w->setHandler(gui::ev::kClose, Value(core::Callback([&](const std::vector<Value>&) -> Value {
+                      ++closes;
+                      if (c.handlerEnds) platform::endProgram(0);
+                      return Value();
+                    })));
+      w->create({100, 100}, {300, 200});
+      window = w;
+      made = w.get();
+      gui::confirmBox("Ist ZOV jetzt geschlossen ?", "Bitte ZOV schließen"_w);
+    });
+    ASSERT_TRUE(t::waitForBox().has_value());
+    ASSERT_NE(made.load(), nullptr);
+    t::closeWindow(window);
+    if (c.handlerEnds) {
+      const Outcome end = run.wait();
+      EXPECT_EQ(end.how, Outcome::How::Ended) << end.describe();
+      EXPECT_EQ(end.exitCode, 0);
+      EXPECT_TRUE(t::waitUntil([] { return !t::openBox().has_value(); })) << "the box goes with the run";
+    } else {
+      ASSERT_TRUE(t::waitUntil([&] { return closes.load() == 1; }));
+      EXPECT_TRUE(t::openBox().has_value()) << "the box still waits for its answer";
+      EXPECT_TRUE(run.running());
+      ASSERT_TRUE(t::pressBoxButton("Nein"));
+      EXPECT_EQ(run.wait().how, Outcome::How::Returned);
+    }
+    EXPECT_EQ(closes.load(), 1);
+    t::resetProgram();
+  }
+}
+
+TEST_F(BoxesTest, ABoxWithoutATitleShowsTheMainWindowsTitleNotTheProgramFile) {
+  auto main = gui::Dialog::make();
+  main->setCaption("Neue ZOV-Version einspielen");
+  main->create({100, 100}, {520, 260});
+  for (const bool withMainWindow : {false, true}) {
+    SCOPED_TRACE(withMainWindow);
+    gui::setAppWindow(withMainWindow ? gui::Control::Ref(main) : nullptr);
+    t::MainRun run([] { gui::messageBox("Hinweis"); });
+    auto box = t::waitForBox();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->title, withMainWindow ? "Neue ZOV-Version einspielen" : "");
+    ASSERT_TRUE(t::pressBoxButton("OK"));
+    EXPECT_EQ(run.wait().how, Outcome::How::Returned);
+  }
+}
+
 class FileDialogTest : public BoxesTest {
  protected:
   testing_support::TempDrives drives;
@@ -157,6 +253,48 @@ TEST_F(FileDialogTest, TheChosenFileComesBackAsAProgramPath) {
       ASSERT_TRUE(t::cancelFileDialog());
     EXPECT_EQ(run.wait().how, Outcome::How::Returned);
     EXPECT_EQ(chosen, c.result);
+  }
+}
+
+TEST_F(FileDialogTest, SpeaksGerman) {
+  platform::fs::makeDir("C:\\ZOV");
+  platform::fs::setCurrentDir("C:\\ZOV\\");
+  t::MainRun run([] { gui::fileOpenDialog("Datei suchen", "ini.*"); });
+  ASSERT_TRUE(t::waitForFileDialog().has_value());
+  auto view = t::openFileDialog();
+  ASSERT_TRUE(view.has_value());
+  auto has = [](const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  };
+  EXPECT_TRUE(has(view->labels, "Suchen in:")) << ::testing::PrintToString(view->labels);
+  EXPECT_TRUE(has(view->labels, "Dateiname:")) << ::testing::PrintToString(view->labels);
+  EXPECT_TRUE(has(view->buttons, "Öffnen"_w)) << ::testing::PrintToString(view->buttons);
+  EXPECT_TRUE(has(view->buttons, "Abbrechen")) << ::testing::PrintToString(view->buttons);
+  ASSERT_TRUE(t::pressFileDialogButton("Abbrechen"));
+  EXPECT_EQ(run.wait().how, Outcome::How::Returned);
+}
+
+TEST_F(FileDialogTest, ATypedNameIsFoundWithoutRegardToCase) {
+  testing_support::writeHostFile(drives.host("C:\\ZOV\\ini.dbf"), "x");
+  testing_support::writeHostFile(drives.host("C:\\ZOV\\Daten\\gast.dbf"), "x");
+  platform::fs::setCurrentDir("C:\\ZOV\\");
+  struct Case {
+    const char* typed;
+    const char* result;
+  };
+  for (const Case& c : {Case{"INI.DBF", "C:\\ZOV\\ini.dbf"}, Case{"ini.dbf", "C:\\ZOV\\ini.dbf"},
+                        Case{"DATEN/Gast.DBF", "C:\\ZOV\\Daten\\gast.dbf"}}) {
+    SCOPED_TRACE(c.typed);
+    std::string chosen = "unset";
+    t::MainRun run([&] { chosen = gui::fileOpenDialog("Datei suchen", "ini.*"); });
+    ASSERT_TRUE(t::waitForFileDialog().has_value());
+    ASSERT_TRUE(t::typeFileName(c.typed));
+    ASSERT_TRUE(t::pressFileDialogButton("Öffnen"_w));
+    const Outcome end = run.wait(std::chrono::seconds(5));
+    EXPECT_FALSE(t::openBox().has_value()) << "no \"file not found\" box";
+    EXPECT_EQ(end.how, Outcome::How::Returned);
+    EXPECT_EQ(chosen, c.result);
+    t::resetProgram();
   }
 }
 

@@ -73,6 +73,33 @@ TEST_F(EventsTest, AButtonPressIsFetchedAndHandledByTheThreadThatMadeTheButton) 
   EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
+// A double click on a button whose action replaces its dialog: the second click waits in the
+// queue while the first one runs, and is gone with the button it was meant for.
+TEST_F(EventsTest, ClicksQueuedForAControlThatIsGoneAreDropped) {
+  auto button = gui::PushButton::make(area);
+  button->setCaption("Selbst suchen");
+  button->create({10, 10}, {140, 25});
+  int presses = 0;
+  button->setHandler(gui::ev::kActivate, Value(core::Callback([&](const std::vector<Value>&) {
+                       ++presses;
+                       dialog->destroy();  // the next dialog replaces this one
+                       return Value();
+                     })));
+  t::doubleClick(button);
+  ASSERT_TRUE(t::waitUntil([&] { return gui::threadQueue()->pending() >= 2; }));
+  gui::drainEvents(20);
+  EXPECT_EQ(presses, 1);
+  // The queue's own fetch drops it too, for loops that call the control themselves.
+  dialog->create({10, 10}, {400, 300});
+  button = gui::PushButton::make(dialog->drawingArea());
+  button->create({10, 10}, {140, 25});
+  t::click(button);
+  ASSERT_TRUE(t::waitUntil([&] { return gui::threadQueue()->pending() >= 1; }));
+  button->destroy();
+  for (gui::Event e = gui::nextEvent(20); e.code != gui::ev::kNone; e = gui::nextEvent(20))
+    EXPECT_NE(e.obj, button) << gui::eventName(e.code);
+}
+
 TEST_F(EventsTest, EventsGoToTheQueueOfTheWindowsProgramThreadNotToOthers) {
   std::atomic<bool> handled{false};
   std::thread::id ranOn;

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <thread>
+#include <vector>
 
 #include "core/failure.h"
 #include "core/object.h"
@@ -73,29 +76,70 @@ TEST_F(ThreadTest, AThreadHasItsNameAndItsOwnCargo) {
   mayEnd = true;
 }
 
+// How long a sleep takes, as a ratio to the time asked for: never below 1 (a sleep never ends
+// before its time on the steady clock), and well below 10, so that hundredths taken for tenths
+// (or for thousandths, ratio 0.1) fail. The shortest of three tries stands for the sleep, so a
+// busy machine that delays one wake-up does not count.
 TEST_F(ThreadTest, SleepsInHundredthsOfASecond) {
   struct Case {
     long hundredths;
-    std::chrono::milliseconds atLeast;
+    std::chrono::milliseconds asked;
   };
   const Case cases[] = {{0, std::chrono::milliseconds(0)},
                         {-5, std::chrono::milliseconds(0)},
+                        {5, std::chrono::milliseconds(50)},
                         {20, std::chrono::milliseconds(200)}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hundredths);
-    std::promise<Clock::duration> slept;
-    thread::start("Sleeper", [&] {
-      auto start = Clock::now();
-      thread::sleepHundredths(c.hundredths);
-      slept.set_value(Clock::now() - start);
-    });
-    auto d = slept.get_future().get();
-    // A sleep never ends before its time on the steady clock (a guarantee, not a race);
-    // the upper bound only proves it did not hang.
-    EXPECT_GE(d, c.atLeast);
-    EXPECT_LT(d, c.atLeast + std::chrono::seconds(10));
-    thread::stopAll();
+    Clock::duration shortest = Clock::duration::max();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      std::promise<Clock::duration> slept;
+      thread::start("Sleeper", [&] {
+        auto start = Clock::now();
+        thread::sleepHundredths(c.hundredths);
+        slept.set_value(Clock::now() - start);
+      });
+      auto d = slept.get_future().get();
+      thread::stopAll();
+      EXPECT_GE(d, c.asked);
+      shortest = std::min(shortest, d);
+    }
+    if (c.asked.count() == 0) {
+      EXPECT_LT(shortest, std::chrono::milliseconds(20)) << "no sleep at all";
+    } else {
+      const double ratio = std::chrono::duration<double>(shortest) / std::chrono::duration<double>(c.asked);
+      EXPECT_LT(ratio, 3.0);
+    }
   }
+}
+
+// A loop that works between the marks of a ticker keeps the ticker's beat: ten turns with 80 ms
+// of work on a beat of 100 ms take about ten beats (a sleep of 100 ms after the work would
+// take 18).
+TEST_F(ThreadTest, ATickerKeepsItsBeatWhateverTheWorkBetweenTheMarks) {
+  std::promise<std::vector<Clock::duration>> done;
+  thread::start("Ticker", [&] {
+    thread::Ticker ticker(std::chrono::milliseconds(100));
+    const auto start = Clock::now();
+    std::vector<Clock::duration> marks;
+    for (int turn = 0; turn < 10; ++turn) {
+      ticker.wait();
+      marks.push_back(Clock::now() - start);
+      std::this_thread::sleep_for(std::chrono::milliseconds(80));  // the work
+    }
+    // Work longer than a beat: the marks it covered are skipped, not made up at once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    ticker.wait();
+    marks.push_back(Clock::now() - start);
+    done.set_value(marks);
+  });
+  const auto marks = done.get_future().get();
+  ASSERT_EQ(marks.size(), 11u);
+  for (std::size_t i = 0; i < 10; ++i) EXPECT_GE(marks[i], std::chrono::milliseconds(100 * (i + 1)));
+  const double beats = std::chrono::duration<double>(marks[9]).count() / 0.1;
+  EXPECT_LT(beats, 14.0) << "ten turns took " << beats << " beats";
+  // The mark after the long work is the next one on the beat, not one already past.
+  EXPECT_GE(marks[10], marks[9] + std::chrono::milliseconds(370));
 }
 
 TEST_F(ThreadTest, StopAllWakesASleepingThread) {

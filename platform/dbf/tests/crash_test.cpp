@@ -1,0 +1,119 @@
+// A writer killed at random moments: a second process appends records and changes their keys
+// in a loop and is ended with SIGKILL, as a power cut or a killed task ends ZOV. After each
+// kill the indexes hold at most the one record that was in flight less or more; an index that
+// opens is whole (every record once in every walk, every seek hits), and one that does not
+// match its table is refused at opening and rebuilt.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "core/failure.h"
+#include "core/text.h"
+#include "platform/dbf/ntx.h"
+#include "platform/dbf/table.h"
+#include "platform/dbf/tests/child.h"
+#include "platform/dbf/tests/test_util.h"
+
+using namespace platform::dbf;
+
+namespace {
+
+struct IndexFile {
+  std::filesystem::path path;
+  const char* expression;
+};
+
+// Starts the churning writer, lets it run, and kills it.
+void churnAndKill(const std::filesystem::path& dbf, const std::vector<IndexFile>& indexes, unsigned seed,
+                  int runMs) {
+  std::vector<std::string> args{testing_support::lockHolderPath(), dbf.string(), "churn",
+                                std::to_string(seed)};
+  for (const auto& i : indexes) args.push_back(i.path.string());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    ::close(out[1]);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  char ready[6] = {};
+  ASSERT_EQ(::read(out[0], ready, 6), 6) << "the writer did not start";
+  std::this_thread::sleep_for(std::chrono::milliseconds(runMs));
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(out[0]);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended before it was killed: " << status;
+}
+
+}  // namespace
+
+TEST(Crash, AWriterKilledAtRandomMomentsLeavesWholeIndexes) {
+  dbf_test::TempDir dir;
+  const auto dbf = dir / "guests.dbf";
+  Table::create(dbf, {{"ID", 'C', 10, 0}, {"NR", 'N', 8, 0}});
+  const std::vector<IndexFile> indexes{{dir / "guests.ntx", "UPPER(ID)"}, {dir / "guest_nr.ntx", "NR"}};
+  {
+    Table t(dbf, OpenOptions{true});
+    for (const auto& i : indexes) t.createIndex(i.path, i.expression);
+  }
+  std::mt19937 rng(20260101);
+  int refused = 0;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    churnAndKill(dbf, indexes, static_cast<unsigned>(rng()), 5 + static_cast<int>(rng() % 60));
+    if (HasFatalFailure()) return;
+
+    Table t(dbf, OpenOptions{true});
+    const std::uint32_t records = t.recCount();
+    for (const auto& i : indexes) {
+      SCOPED_TRACE(i.expression);
+      std::uint64_t keys = 0;
+      {  // the tree as it is on disk, opened without comparing it with the table
+        NtxIndex raw(i.path, t.header(), false, true);
+        keys = raw.count();
+      }
+      EXPECT_LE(keys, records + 1ULL) << "keys written twice";
+      EXPECT_GE(keys + 1, records) << "keys lost beyond the record in flight";
+      try {
+        t.orderListClear();
+        t.orderListAdd(i.path);
+      } catch (const core::RuntimeFailure&) {
+        ++refused;  // a key of the record in flight is missing: the index is refused and rebuilt
+        t.orderListClear();
+        t.createIndex(i.path, i.expression);
+        continue;
+      }
+      std::set<std::uint32_t> seen;
+      for (t.goTop(); !t.eof(); t.skip(1)) EXPECT_TRUE(seen.insert(t.recNo()).second) << t.recNo();
+      EXPECT_EQ(seen.size(), records);
+      for (std::uint32_t r = 1 + rng() % 50; r <= records; r += 1 + rng() % 50) {
+        t.goTo(r);
+        const core::Value key = t.keyValue();
+        ASSERT_TRUE(t.seek(key)) << "record " << r;
+        bool hit = false;
+        auto same = [&](const core::Value& v) {
+          return key.isText() ? v.isText() && v.text() == key.text()
+                              : v.isNumber() && v.number() == key.number();
+        };
+        for (; !t.eof() && same(t.keyValue()) && !hit; t.skip(1)) hit = t.recNo() == r;
+        EXPECT_TRUE(hit) << "record " << r;
+      }
+    }
+  }
+  RecordProperty("refused", refused);
+}
