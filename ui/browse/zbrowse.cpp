@@ -303,7 +303,7 @@ bool ZBrowse::inRange() {
 }
 
 long ZBrowse::DBSkip(long nSkip, const Value& aliasArg) {
-  if (!get("Liste").isNil()) return listSkip(nSkip);
+  if (!get("Liste").isNil()) return listSkip(nSkip, aliasArg.isNil() ? get("Alias") : aliasArg);
   dbf::Table& t = table(aliasArg.isNil() ? get("Alias") : aliasArg);
   const long direction = (get("Invers").logicalOr(false) ? -1 : 1) * (nSkip > 0 ? 1 : -1);
   const auto rec1 = static_cast<std::uint32_t>(get("Rec1").integer());
@@ -324,18 +324,18 @@ long ZBrowse::DBSkip(long nSkip, const Value& aliasArg) {
   return moved;
 }
 
-long ZBrowse::listSkip(long nSkip) {
+long ZBrowse::listSkip(long nSkip, const Value& alias) {
   const long count = static_cast<long>(get("Liste").size());
   const long old = get("LstPos").isNumber() ? get("LstPos").integer() : 1;
   const long now = std::clamp(old + nSkip, 1L, std::max(1L, count));
-  listGoTo(now);
+  listGoTo(now, alias);
   set("SkipOk", now - old == nSkip);
   return now - old;
 }
 
-void ZBrowse::listGoTo(long index) {
+void ZBrowse::listGoTo(long index, const Value& alias) {
   set("LstPos", index);
-  table(get("Alias"))
+  table(alias.isNil() ? get("Alias") : alias)
       .goTo(static_cast<std::uint32_t>(get("Liste")[static_cast<std::size_t>(index)].integer()));
 }
 

@@ -50,8 +50,8 @@ class ZBrowse : public platform::gui::Browse {
   void createTableMode();
   void createArrayMode();
   bool inRange();
-  long listSkip(long nSkip);
-  void listGoTo(long index);
+  long listSkip(long nSkip, const core::Value& alias);
+  void listGoTo(long index, const core::Value& alias = {});
   std::shared_ptr<platform::gui::Menu> menu_;
 };
 

@@ -118,10 +118,13 @@ void ZBrowse::Clip() {
     if (filter.isCallback()) dbf::current().setFilter([filter] { return filter.call().logicalOr(true); });
     const Value alias(dbf::alias());
     const int area = dbf::selected();
+    const Value listPos = get("LstPos");  // a record list walks its own index: the list's stays
+    if (!get("Liste").isNil()) set("LstPos", 1);
     dbf::current().goTo(static_cast<std::uint32_t>(get("Rec1").integer()));
     do {
       text += ZLISTLINE(*this);
     } while (DBSkip(1, alias) != 0);
+    set("LstPos", listPos);
     dbf::closeArea(area);
     dbf::select(before);
   } else {

@@ -302,6 +302,14 @@ TEST_F(ZBrowseTable, ARecordListShowsItsRecords) {
   EXPECT_DOUBLE_EQ(b->dbPos(), 100);
   b->GoPos(50);
   EXPECT_EQ(name(), "ABA");
+  // The copy walks the list on its own area and leaves the list where it stands.
+  core::globals().declare("ycr", "\r\n");
+  data::setStatusMessage([](const std::string&, const std::string&) {});
+  b->Clip();
+  data::setStatusMessage({});
+  EXPECT_EQ(gui::clipboardText(), "Name\r\nXYZ       \r\nABA       \r\nabcy      ");
+  EXPECT_EQ(name(), "ABA");
+  EXPECT_EQ(b->get("LstPos").number(), 2);
 }
 
 std::vector<std::string> shownNames(ui::browse::ZBrowse& b) {
