@@ -3,7 +3,9 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTableView>
+#include <QWheelEvent>
 #include <cmath>
 
 #include "core/failure.h"
@@ -109,15 +111,87 @@ namespace {
 
 class BrowseView : public QTableView {
  public:
-  using QTableView::QTableView;
+  explicit BrowseView(QWidget* parent) : QTableView(parent), scrollBar(new QScrollBar(Qt::Vertical, this)) {
+    // The rows shown are the whole model: the view's own scroll bar would never move. Ours
+    // stands where it would and follows the source's logical position.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollBar->setObjectName("browseScrollBar");
+    scrollBar->setRange(0, 0);
+    scrollBar->setEnabled(false);
+    QObject::connect(scrollBar, &QScrollBar::actionTriggered, this, [this](int action) {
+      switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd:
+          return send(Browse::kLineDown);
+        case QAbstractSlider::SliderSingleStepSub:
+          return send(Browse::kLineUp);
+        case QAbstractSlider::SliderPageStepAdd:
+          return send(Browse::kPageDown);
+        case QAbstractSlider::SliderPageStepSub:
+          return send(Browse::kPageUp);
+        case QAbstractSlider::SliderToMinimum:
+          return send(Browse::kToFirst);
+        case QAbstractSlider::SliderToMaximum:
+          return send(Browse::kToLast);
+        case QAbstractSlider::SliderMove:
+          return send(Browse::kToPosition, scrollBar->maximum() > 0
+                                               ? double(scrollBar->sliderPosition()) / scrollBar->maximum()
+                                               : 0.0);
+        default:
+          return;
+      }
+    });
+    placeScrollBar();
+  }
+
   std::weak_ptr<Control> owner;
+  QScrollBar* scrollBar;
+
+  void send(int action, double share = 0) {
+    if (auto c = owner.lock()) c->postEvent(ev::kBrowseScroll, action, share);
+  }
 
  protected:
   void keyPressEvent(QKeyEvent* e) override {
+    const bool ctrl = (e->modifiers() & Qt::ControlModifier) != 0;
+    switch (e->key()) {
+      case Qt::Key_Up:
+        return send(Browse::kLineUp);
+      case Qt::Key_Down:
+        return send(Browse::kLineDown);
+      case Qt::Key_PageUp:
+        return send(ctrl ? Browse::kToFirst : Browse::kPageUp);
+      case Qt::Key_PageDown:
+        return send(ctrl ? Browse::kToLast : Browse::kPageDown);
+      case Qt::Key_Home:
+        if (ctrl) return send(Browse::kToFirst);
+        break;
+      case Qt::Key_End:
+        if (ctrl) return send(Browse::kToLast);
+        break;
+      default:
+        break;
+    }
     QTableView::keyPressEvent(e);
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
       if (auto c = owner.lock()) c->postEvent(ev::kItemSelected, currentIndex().row() + 1);
     }
+  }
+  void wheelEvent(QWheelEvent* e) override {
+    const int dy = e->angleDelta().y();
+    if (dy != 0) send(dy > 0 ? Browse::kWheelUp : Browse::kWheelDown);
+    e->accept();
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    QTableView::resizeEvent(e);
+    placeScrollBar();
+  }
+
+ private:
+  void placeScrollBar() {
+    const int w = scrollBar->sizeHint().width();
+    setViewportMargins(0, 0, w, 0);
+    const QRect r = contentsRect();
+    scrollBar->setGeometry(r.right() - w + 1, r.top(), w, r.height());
   }
 };
 
@@ -376,31 +450,54 @@ std::vector<std::string> Browse::readRow(const std::vector<std::shared_ptr<Brows
   return cells;
 }
 
+long Browse::skip(long n) const {
+  if (n == 0) return 0;
+  return call(navigation().skip, {core::Value(n)}).integer();
+}
+
+int Browse::windowRows() const {
+  return std::max(1, (size().height - kFrameHeight) / kRowHeight);
+}
+
 void Browse::refreshAll() {
   const Navigation nav = navigation();
   std::vector<std::shared_ptr<BrowseColumn>> columns;
+  int rowPos = 1;
   {
     std::lock_guard lock(mutex_);
     columns = columns_;
+    rowPos = current_;
   }
   std::vector<std::vector<QString>> rows;
   std::vector<std::vector<std::pair<int, int>>> colours;
   int current = 1;
-  if (!columns.empty() && nav.goTop.isCallback() && nav.skip.isCallback()) {
-    const core::Value here = call(nav.physPos);
-    call(nav.goTop);
-    for (int row = 1; row <= kMaxRows; ++row) {
-      if (!here.isNil() && call(nav.physPos).identical(here)) current = row;
+  if (!columns.empty() && nav.skip.isCallback()) {
+    const int window = windowRows();
+    rowPos = std::clamp(rowPos, 1, window);
+    // The window's first row: as far above the current row as the cursor stood, if the source
+    // has that many rows above it.
+    const long above = -skip(-(rowPos - 1));
+    const long below = skip(window - 1);  // from the first row to the window's last row
+    long count = below + 1;
+    current = static_cast<int>(above) + 1;
+    if (count < window) {
+      // The source ends inside the window: let the window end at its last row.
+      const long back = -skip(-(window - 1));
+      current = static_cast<int>(back - (below - above)) + 1;
+      count = back + 1;
+    } else {
+      skip(-below);
+    }
+    for (long row = 1; row <= count; ++row) {
       std::vector<std::pair<int, int>> rowColours;
       std::vector<QString> cells;
       for (const auto& text : readRow(columns, &rowColours)) cells.push_back(detail::qs(text));
       rows.push_back(std::move(cells));
       colours.push_back(std::move(rowColours));
-      if (call(nav.skip, {core::Value(1)}).numberOr(0) == 0) break;
+      if (row < count && skip(1) == 0) break;
     }
-    // Back to the row the source stood on.
-    call(nav.goTop);
-    if (current > 1) call(nav.skip, {core::Value(current - 1)});
+    // Back to the current row.
+    skip(current - static_cast<long>(rows.size()));
   }
   {
     std::lock_guard lock(mutex_);
@@ -414,6 +511,42 @@ void Browse::refreshAll() {
     model->setContent(std::move(rows), std::move(colours));
     if (model->rowCount(QModelIndex()) > 0) view->setCurrentIndex(model->index(current - 1, 0));
     model->quiet = false;
+  });
+  updateScrollBar(nav);
+}
+
+void Browse::updateScrollBar(const Navigation& nav) {
+  int value = 0, maximum = 0;
+  if (nav.pos.isCallback() && nav.firstPos.isCallback() && nav.lastPos.isCallback()) {
+    const double first = call(nav.firstPos).numberOr(0), last = call(nav.lastPos).numberOr(0);
+    const double pos = call(nav.pos).numberOr(first);
+    if (last > first) {
+      maximum = kScrollSteps;
+      value =
+          static_cast<int>(std::lround(std::clamp((pos - first) / (last - first), 0.0, 1.0) * kScrollSteps));
+    }
+  }
+  const int page = std::max(1, kScrollSteps / 10);
+  onGui([&] {
+    auto* view = viewOf(*this);
+    if (view == nullptr) return;
+    QSignalBlocker quiet(view->scrollBar);
+    view->scrollBar->setRange(0, maximum);
+    view->scrollBar->setPageStep(page);
+    view->scrollBar->setValue(value);
+    view->scrollBar->setEnabled(maximum > 0);
+  });
+}
+
+Browse::ScrollBarState Browse::scrollBar() const {
+  return onGui([&] {
+    ScrollBarState state;
+    if (auto* view = viewOf(*this)) {
+      state.value = view->scrollBar->value();
+      state.maximum = view->scrollBar->maximum();
+      state.enabled = view->scrollBar->isEnabled();
+    }
+    return state;
   });
 }
 
@@ -458,12 +591,53 @@ int Browse::currentRow() const {
 }
 
 void Browse::moveTo(int row) {
-  const Navigation nav = navigation();
-  if (!nav.goTop.isCallback() || !nav.skip.isCallback() || row < 1) return;
-  call(nav.goTop);
-  int moved = row > 1 ? static_cast<int>(call(nav.skip, {core::Value(row - 1)}).numberOr(0)) : 0;
+  if (!navigation().skip.isCallback() || row < 1) return;
+  const long moved = skip(row - currentRow());
   std::lock_guard lock(mutex_);
-  current_ = 1 + moved;
+  current_ += static_cast<int>(moved);
+}
+
+void Browse::scroll(int action, double share) {
+  const Navigation nav = navigation();
+  if (!nav.skip.isCallback()) return;
+  const int window = windowRows();
+  int rowPos = currentRow();
+  switch (action) {
+    case kLineUp:
+    case kLineDown:
+      // The cursor moves; the window follows only at its edges.
+      rowPos = std::clamp(rowPos + static_cast<int>(skip(action == kLineUp ? -1 : 1)), 1, window);
+      break;
+    case kPageUp:
+    case kPageDown:
+      skip(action == kPageUp ? -window : window);
+      break;
+    case kWheelUp:
+    case kWheelDown:
+      skip(action == kWheelUp ? -3 : 3);
+      break;
+    case kToFirst:
+      call(nav.goTop);
+      rowPos = 1;
+      break;
+    case kToLast:
+      call(nav.goBottom);
+      rowPos = window;
+      break;
+    case kToPosition: {
+      const double first = call(nav.firstPos).numberOr(0), last = call(nav.lastPos).numberOr(0);
+      call(nav.goPos, {core::Value(first + (last - first) * std::clamp(share, 0.0, 1.0))});
+      rowPos = share >= 1.0 ? window : 1;
+      break;
+    }
+    default:
+      return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    current_ = rowPos;
+  }
+  refreshAll();
 }
 
 void Browse::handleEvent(const Event& e) {
@@ -471,6 +645,8 @@ void Browse::handleEvent(const Event& e) {
     const int row = static_cast<int>(e.mp1.integer());
     if (row != currentRow() || e.code == ev::kItemMarked) moveTo(row);
   }
+  if (e.code == ev::kBrowseScroll && e.mp1.isNumber())
+    scroll(static_cast<int>(e.mp1.integer()), e.mp2.numberOr(0));
   Control::handleEvent(e);
 }
 

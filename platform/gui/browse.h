@@ -1,12 +1,21 @@
 // The browse: a list with columns over a data source that the program walks with callbacks.
 //
-// The browse asks for rows only when the program refreshes it (refreshAll, refreshCurrent), on
-// the thread that calls the refresh: it goes to the first row, reads each row's cells in
-// column order (every column's data callback once per row, first column first) and skips on
-// until the skip callback moves no more or kMaxRows rows are read, then returns to the row it
-// stood on. When the operator marks a row, the owner thread handles ev::kItemMarked by moving
-// the source there (first row, then skip); a double click or Enter sends ev::kItemSelected, a
-// right click on a heading ev::kHeaderRightDown with (mouse position, column number).
+// The browse is virtual: it reads only the rows it shows, and only when the program refreshes
+// it (refreshAll, refreshCurrent), on the thread that calls the refresh. The source's current
+// row is the browse's current row; the browse knows only where that row stands in its window.
+// A refresh steps back from the current row to the window's first row, reads as many rows as
+// the window holds (each row's cells in column order: every column's data callback once per
+// row, first column first), and steps back to the current row, all with the skip callback;
+// when the source ends before the window is full, the window ends at the source's last row.
+// So a refresh costs the same over ten rows as over a million.
+//
+// The operator's moves come to the owner thread as events, which handleEvent carries out on
+// the source: marking a row (ev::kItemMarked) skips there; the cursor and page keys, the
+// mouse wheel and the vertical scroll bar send ev::kBrowseScroll and move by skip, go to the
+// first or last row, or (dragging the scroll bar) go to a logical position. The scroll bar
+// shows the logical position (pos) between the first and the last one (firstPos, lastPos),
+// read after every refresh. A double click or Enter sends ev::kItemSelected, a right click on
+// a heading ev::kHeaderRightDown with (mouse position, column number).
 #pragma once
 
 #include <memory>
@@ -55,8 +64,24 @@ class BrowseColumn : public Control {
 
 class Browse : public Control {
  public:
-  static constexpr int kMaxRows = 5000;
   static constexpr int kRowHeight = 22;
+  // Heading and frame above and below the rows.
+  static constexpr int kFrameHeight = 29;
+  // The scroll bar's resolution: its slider moves in this many steps from first to last.
+  static constexpr int kScrollSteps = 10000;
+
+  // What ev::kBrowseScroll asks for (mp1); kToPosition carries the slider's share (0 to 1) in mp2.
+  enum ScrollAction {
+    kLineUp = 1,
+    kLineDown,
+    kPageUp,
+    kPageDown,
+    kToFirst,
+    kToLast,
+    kToPosition,
+    kWheelUp,
+    kWheelDown
+  };
 
   // The navigation callbacks: skip(n) returns the rows moved; goTop, goBottom; physPos returns
   // an identifier of the current row; pos, goPos(n), firstPos, lastPos serve the scroll bar.
@@ -85,6 +110,14 @@ class Browse : public Control {
   // What the browse shows: the rows read at the last refresh and the current row (1-based).
   std::vector<std::vector<std::string>> shownRows() const;
   int currentRow() const;
+  // How many rows the window holds at its present height (at least one).
+  int windowRows() const;
+  // The vertical scroll bar as the toolkit shows it: slider position from 0 to kScrollSteps.
+  struct ScrollBarState {
+    int value = 0, maximum = 0;
+    bool enabled = false;
+  };
+  ScrollBarState scrollBar() const;
 
   void handleEvent(const Event& e) override;
 
@@ -99,6 +132,9 @@ class Browse : public Control {
   std::vector<std::string> readRow(const std::vector<std::shared_ptr<BrowseColumn>>& columns,
                                    std::vector<std::pair<int, int>>* colours) const;
   void moveTo(int row);  // row 1-based among the shown rows
+  void scroll(int action, double share);
+  long skip(long n) const;
+  void updateScrollBar(const Navigation& nav);
 
   mutable std::mutex mutex_;
   Navigation nav_;

@@ -25,6 +25,7 @@ inline constexpr int kRightDown = 1048597;
 inline constexpr int kMotion = 1048598;  // mp1 mouse position in the control
 inline constexpr int kLeftDoubleClick = 1048599;
 inline constexpr int kHeaderRightDown = 1048612;  // browse heading: mp1 mouse position, mp2 column
+inline constexpr int kBrowseScroll = 1048613;     // browse: mp1 move (Browse::ScrollAction), mp2 share
 inline constexpr int kTabActivate = 1048620;      // tab page: its tab was clicked
 inline constexpr int kPaint = 1048626;            // the window thread draws by itself; never queued
 inline constexpr int kResize = 1048628;           // mp1 old, mp2 new size (dialogs)

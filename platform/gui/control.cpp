@@ -822,7 +822,12 @@ std::shared_ptr<Menu> Menu::make(const Ref& parent, const Ref& owner) {
 }
 int Menu::addItem(const std::string& caption, core::Value callback) {
   std::lock_guard lock(itemsMutex_);
-  items_.emplace_back(caption, std::move(callback));
+  items_.push_back({caption, std::move(callback), false});
+  return static_cast<int>(items_.size());
+}
+int Menu::addSeparator() {
+  std::lock_guard lock(itemsMutex_);
+  items_.push_back({"", core::Value(), true});
   return static_cast<int>(items_.size());
 }
 int Menu::itemCount() const {
@@ -832,16 +837,21 @@ int Menu::itemCount() const {
 std::string Menu::itemCaption(int item) const {
   std::lock_guard lock(itemsMutex_);
   if (item < 1 || item > static_cast<int>(items_.size())) return "";
-  return items_[static_cast<std::size_t>(item - 1)].first;
+  return items_[static_cast<std::size_t>(item - 1)].caption;
+}
+bool Menu::isSeparator(int item) const {
+  std::lock_guard lock(itemsMutex_);
+  return item >= 1 && item <= static_cast<int>(items_.size()) &&
+         items_[static_cast<std::size_t>(item - 1)].separator;
 }
 void Menu::popup(const Ref& over, Point pos) {
-  std::vector<std::string> captions;
+  std::vector<std::pair<std::string, bool>> items;
   {
     std::lock_guard lock(itemsMutex_);
-    for (const auto& item : items_) captions.push_back(item.first);
+    for (const auto& item : items_) items.emplace_back(item.caption, item.separator);
   }
   if (!isCreated()) create();
-  onGui([&] { detail::popupMenu(*this, over, pos, captions); });
+  onGui([&] { detail::popupMenu(*this, over, pos, items); });
 }
 bool Menu::isOpen() const {
   return onGui([&] { return impl().menuOpen; });
@@ -853,7 +863,7 @@ void Menu::handleEvent(const Event& e) {
       std::lock_guard lock(itemsMutex_);
       long item = e.mp1.integer();
       if (item >= 1 && item <= static_cast<long>(items_.size()))
-        cb = items_[static_cast<std::size_t>(item - 1)].second;
+        cb = items_[static_cast<std::size_t>(item - 1)].callback;
     }
     if (cb.isCallback()) cb.call({e.mp1, core::Value(), core::Value(self())});
   }

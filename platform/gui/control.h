@@ -341,8 +341,11 @@ class Menu : public Control {
  public:
   static std::shared_ptr<Menu> make(const Ref& parent = nullptr, const Ref& owner = nullptr);
   int addItem(const std::string& caption, core::Value callback);
+  // A line between items (the item style 4); it counts as an item without caption or action.
+  int addSeparator();
   int itemCount() const;
   std::string itemCaption(int item) const;  // 1-based
+  bool isSeparator(int item) const;
   // Opens the menu at a position of a control (the desktop when nullptr), without waiting.
   void popup(const Ref& over, Point pos);
   bool isOpen() const;
@@ -353,7 +356,12 @@ class Menu : public Control {
 
  private:
   mutable std::mutex itemsMutex_;
-  std::vector<std::pair<std::string, core::Value>> items_;
+  struct Item {
+    std::string caption;
+    core::Value callback;
+    bool separator = false;
+  };
+  std::vector<Item> items_;
 };
 
 // A help label: the text a control shows when the mouse rests on it (set it as the control's

@@ -233,19 +233,21 @@ void ZBrowse::createTableMode() {
     auto b = weak.lock();
     return Value(b ? b->DBSkip(a.empty() ? 1 : a[0].integer()) : 0L);
   });
+  // The first and last rows are those of the range in its direction: the table's own top and
+  // bottom would leave a range and ignore Invers.
   nav.goTop = callback([alias, weak, withList](const std::vector<Value>&) {
     if (auto b = weak.lock(); b && withList()) {
       b->listGoTo(1);
-    } else {
-      table(alias).goTop();
+    } else if (b) {
+      table(alias).goTo(static_cast<std::uint32_t>(b->get("Rec1").integer()));
     }
     return Value();
   });
   nav.goBottom = callback([alias, weak, withList](const std::vector<Value>&) {
     if (auto b = weak.lock(); b && withList()) {
       b->listGoTo(static_cast<long>(b->get("Liste").size()));
-    } else {
-      table(alias).goBottom();
+    } else if (b) {
+      table(alias).goTo(static_cast<std::uint32_t>(b->get("RecL").integer()));
     }
     return Value();
   });
@@ -285,8 +287,10 @@ void ZBrowse::createArrayMode() {
       [weak](const std::vector<Value>&) { return weak.lock() ? weak.lock()->get("Pos") : Value(1); });
   nav.physPos = pos;
   nav.pos = pos;
-  nav.goPos = callback([weak](const std::vector<Value>& a) {
-    if (auto b = weak.lock()) b->set("Pos", a.empty() ? Value(1) : a[0]);
+  // Pos is an element's index: a position between two rows (the scroll bar's) is rounded.
+  nav.goPos = callback([weak, count](const std::vector<Value>& a) {
+    if (auto b = weak.lock())
+      b->set("Pos", std::clamp(std::lround(a.empty() ? 1.0 : a[0].numberOr(1)), 1L, count()));
     return Value();
   });
   nav.firstPos = callback([](const std::vector<Value>&) { return Value(1); });
@@ -299,7 +303,7 @@ bool ZBrowse::inRange() {
 }
 
 long ZBrowse::DBSkip(long nSkip, const Value& aliasArg) {
-  if (!get("Liste").isNil()) return listSkip(nSkip);
+  if (!get("Liste").isNil()) return listSkip(nSkip, aliasArg.isNil() ? get("Alias") : aliasArg);
   dbf::Table& t = table(aliasArg.isNil() ? get("Alias") : aliasArg);
   const long direction = (get("Invers").logicalOr(false) ? -1 : 1) * (nSkip > 0 ? 1 : -1);
   const auto rec1 = static_cast<std::uint32_t>(get("Rec1").integer());
@@ -320,18 +324,18 @@ long ZBrowse::DBSkip(long nSkip, const Value& aliasArg) {
   return moved;
 }
 
-long ZBrowse::listSkip(long nSkip) {
+long ZBrowse::listSkip(long nSkip, const Value& alias) {
   const long count = static_cast<long>(get("Liste").size());
   const long old = get("LstPos").isNumber() ? get("LstPos").integer() : 1;
   const long now = std::clamp(old + nSkip, 1L, std::max(1L, count));
-  listGoTo(now);
+  listGoTo(now, alias);
   set("SkipOk", now - old == nSkip);
   return now - old;
 }
 
-void ZBrowse::listGoTo(long index) {
+void ZBrowse::listGoTo(long index, const Value& alias) {
   set("LstPos", index);
-  table(get("Alias"))
+  table(alias.isNil() ? get("Alias") : alias)
       .goTo(static_cast<std::uint32_t>(get("Liste")[static_cast<std::size_t>(index)].integer()));
 }
 
@@ -355,11 +359,12 @@ void ZBrowse::PosSize(const Value& aPos, const Value& aSize) {
     auto c = column(i);
     const std::string heading = spalten[static_cast<std::size_t>(i)][1].textOr("");
     c->configure({{kHeading, Value(core::left(heading, static_cast<long>(w * 1.6)))}, {kWidth, Value(w)}});
-    total += c->setting(kWidth).numberOr(0);
+    total += c->width();  // in whole pixels, as the column is drawn
   }
   applyColumns();
   aSize[1] = Value(total + 17);
-  aSize[2] = Value(std::floor((aSize[2].number() - 29) / 22) * 22 + 29);
+  // Whole rows of 22 above a fixed 29; the integer part, so a height below 29 gives 29, not 7.
+  aSize[2] = Value(std::trunc((aSize[2].number() - 29) / 22) * 22 + 29);
   setPosSize(gui::Point{static_cast<int>(aPos[1].number()), static_cast<int>(aPos[2].number())},
              gui::Size{static_cast<int>(aSize[1].number()), static_cast<int>(aSize[2].number())});
   show();
@@ -408,14 +413,6 @@ ZBrowse& ZBrowse::Destroy() {
   dbf::select(1);
   destroy();
   return *this;
-}
-
-void ZBrowse::Sort(const Value& mousePos, const Value& column) {
-  if (sortHandler_) sortHandler_(mousePos, static_cast<int>(column.numberOr(0)));
-}
-
-void ZBrowse::setSortHandler(std::function<void(const Value&, int)> handler) {
-  sortHandler_ = std::move(handler);
 }
 
 }  // namespace ui::browse

@@ -32,10 +32,17 @@ class ZBrowse : public platform::gui::Browse {
   void GoPos(double n);
   ZBrowse& Refresh();
   ZBrowse& Destroy();
-  // The heading's right mouse button asks for the sort menu (mouse position, column number).
+
+  // Sorting and copy (zbrowse_sort.cpp). Sort: the heading's menu at the mouse position over
+  // the list (ascending, descending and the original order for a sortable array, then the copy
+  // to the clipboard). SortAuf sorts Array in place by column n; Sort0 restores the order before
+  // the first sort; Clip copies every row of the list, headings first, as TAB-separated text.
   void Sort(const core::Value& mousePos, const core::Value& column);
-  // Where Sort hands the request until the sort menu exists.
-  void setSortHandler(std::function<void(const core::Value& mousePos, int column)> handler);
+  void SortAuf(bool ascending, int n);
+  void Sort0();
+  void Clip();
+  // The heading menu that Sort popped up last (nullptr before).
+  std::shared_ptr<platform::gui::Menu> menu() const { return menu_; }
 
  private:
   friend struct ZBrowseClass;
@@ -43,10 +50,14 @@ class ZBrowse : public platform::gui::Browse {
   void createTableMode();
   void createArrayMode();
   bool inRange();
-  long listSkip(long nSkip);
-  void listGoTo(long index);
-  std::function<void(const core::Value&, int)> sortHandler_;
+  long listSkip(long nSkip, const core::Value& alias);
+  void listGoTo(long index, const core::Value& alias = {});
+  std::shared_ptr<platform::gui::Menu> menu_;
 };
+
+// The text block of the browse's current row: the line break, then the cells of its columns
+// separated by TAB (NIL an empty cell), each column's data callback called once, in order.
+std::string ZLISTLINE(ZBrowse& browse);
 
 struct ZBrowseClass {
   std::string name() const { return "zBrowse"; }

@@ -119,7 +119,9 @@ Point positionOf(const Control& control);
 Size sizeOf(const Control& control);
 core::Value valueOf(const Control& control);
 void setValueOf(Control& control, const core::Value& v);
-void popupMenu(Control& menu, const Control::Ref& over, Point pos, const std::vector<std::string>& captions);
+// items: (caption, is a separator) in order; an item's number counts the separators too.
+void popupMenu(Control& menu, const Control::Ref& over, Point pos,
+               const std::vector<std::pair<std::string, bool>>& items);
 // The browse's window (browse.cpp).
 QWidget* buildBrowse(Control& browse, QWidget* parent);
 void applyCaption(Control& control);

@@ -923,14 +923,19 @@ void applyMask(Control& c) {
   page->setMask(region);
 }
 
-void popupMenu(Control& menu, const Control::Ref& over, Point pos, const std::vector<std::string>& captions) {
+void popupMenu(Control& menu, const Control::Ref& over, Point pos,
+               const std::vector<std::pair<std::string, bool>>& items) {
   auto& m = menu.impl();
   auto* qm = qobject_cast<QMenu*>(m.widget.data());
   if (qm == nullptr) return;
   qm->clear();
   std::weak_ptr<Control> weak = weakOf(menu);
-  for (std::size_t i = 0; i < captions.size(); ++i) {
-    QAction* a = qm->addAction(qs(captions[i]));
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].second) {
+      qm->addSeparator();
+      continue;
+    }
+    QAction* a = qm->addAction(qs(items[i].first));
     const int item = static_cast<int>(i) + 1;
     QObject::connect(a, &QAction::triggered, qm, [weak, item] { post(weak, ev::kActivate, item); });
   }

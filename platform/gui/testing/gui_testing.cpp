@@ -16,9 +16,11 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -423,6 +425,16 @@ void markRow(const Control::Ref& browse, int row) {
     const QModelIndex index = view->model()->index(row - 1, 0);
     view->scrollTo(index);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+  });
+}
+
+void dragBrowseScrollBar(const Control::Ref& browse, double share) {
+  onGui([&] {
+    auto* bar = tableOf(browse)->findChild<QScrollBar*>("browseScrollBar");
+    if (bar == nullptr) throw core::RuntimeFailure("Keine Bildlaufleiste");
+    bar->setSliderDown(true);
+    bar->setSliderPosition(static_cast<int>(std::lround(share * bar->maximum())));
+    bar->setSliderDown(false);
   });
 }
 

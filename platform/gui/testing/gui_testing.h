@@ -121,6 +121,8 @@ void pressTab(const Control::Ref& control, bool backwards = false);
 void moveMouse(const Control::Ref& control, Point lowerLeftPos);
 void rightClickHeading(const Control::Ref& browse, int column);
 void markRow(const Control::Ref& browse, int row);
+// Drags the browse's vertical scroll bar to a share (0 to 1) of its way.
+void dragBrowseScrollBar(const Control::Ref& browse, double share);
 // Chooses the item with that caption in the open pop-up menu; false when there is none.
 bool chooseMenuItem(const Control::Ref& menu, const std::string& caption);
 void doubleClickRow(const Control::Ref& browse, int row);

@@ -40,6 +40,14 @@ struct Source {
       return Value();
     }));
     n.physPos = Value(core::Callback([this](const std::vector<Value>&) { return Value(pos); }));
+    n.pos = n.physPos;
+    n.goPos = Value(core::Callback([this, count](const std::vector<Value>& a) {
+      pos = std::clamp(std::lround(a[0].number()), 1L, std::max(1L, count()));
+      return Value();
+    }));
+    n.firstPos = Value(core::Callback([](const std::vector<Value>&) { return Value(1); }));
+    n.lastPos =
+        Value(core::Callback([count](const std::vector<Value>&) { return Value(std::max(1L, count())); }));
     return n;
   }
 
@@ -192,11 +200,79 @@ TEST_F(BrowseTest, ColumnSettingsGiveHeadingWidthAndAlignment) {
   EXPECT_EQ(browse->column(4), nullptr);
 }
 
-TEST_F(BrowseTest, ALongSourceIsReadUpToTheRowLimit) {
-  source.rows.assign(gui::Browse::kMaxRows + 100, {"r", "1", "x"});
+// Runs the events the window thread sent until none comes for a while.
+void handlePending() {
+  for (gui::Event e = gui::nextEvent(100); e.code != gui::ev::kNone; e = gui::nextEvent(100))
+    gui::handleEvent(e);
+}
+
+std::vector<std::string> firstCells(const std::vector<std::vector<std::string>>& rows) {
+  std::vector<std::string> out;
+  for (const auto& r : rows) out.push_back(r[0]);
+  return out;
+}
+
+TEST_F(BrowseTest, AMillionRowsAreReadOnlyWhereTheWindowShowsThem) {
+  const long n = 1000000;
+  source.rows.reserve(n);
+  for (long i = 1; i <= n; ++i) source.rows.push_back({std::to_string(i), "", ""});
   addColumns();
+  const int window = browse->windowRows();
+  ASSERT_EQ(window, (225 - gui::Browse::kFrameHeight) / gui::Browse::kRowHeight);
   browse->refreshAll();
-  EXPECT_EQ(browse->shownRows().size(), static_cast<std::size_t>(gui::Browse::kMaxRows));
+  EXPECT_EQ(browse->shownRows().size(), static_cast<std::size_t>(window));
+  EXPECT_EQ(source.dataCalls, 3 * window) << "only the rows the window shows are read";
+  EXPECT_EQ(browse->scrollBar().value, 0);
+  EXPECT_TRUE(browse->scrollBar().enabled);
+
+  struct Step {
+    int key, modifiers;
+    long pos;           // the source's current row afterwards
+    const char* first;  // the first row shown
+    int row;            // the cursor's row in the window
+  };
+  const Step steps[] = {
+      {Qt::Key_Down, 0, 2, "1", 2},
+      {Qt::Key_PageDown, 0, 2 + window, "9", 2},
+      {Qt::Key_End, Qt::ControlModifier, n, "999993", window},
+      {Qt::Key_Down, 0, n, "999993", window},
+      {Qt::Key_PageUp, 0, n - window, "999985", window},
+      {Qt::Key_Home, Qt::ControlModifier, 1, "1", 1},
+      {Qt::Key_Up, 0, 1, "1", 1},
+  };
+  ASSERT_EQ(window, 8) << "the table of steps assumes eight rows";
+  for (const Step& s : steps) {
+    source.dataCalls = 0;
+    t::pressKey(browse, s.key, s.modifiers);
+    handlePending();
+    EXPECT_EQ(source.pos, s.pos) << s.key;
+    EXPECT_EQ(browse->shownRows()[0][0], s.first) << s.key;
+    EXPECT_EQ(browse->currentRow(), s.row) << s.key;
+    EXPECT_EQ(source.dataCalls, 3 * window) << s.key;
+  }
+  // The scroll bar follows the logical position; dragging it goes there.
+  t::pressKey(browse, Qt::Key_End, Qt::ControlModifier);
+  handlePending();
+  EXPECT_EQ(browse->scrollBar().value, gui::Browse::kScrollSteps);
+  t::dragBrowseScrollBar(browse, 0.5);
+  handlePending();
+  EXPECT_NEAR(static_cast<double>(source.pos), n / 2.0, 1.0);
+  EXPECT_EQ(browse->shownRows()[0][0], std::to_string(source.pos));
+  EXPECT_NEAR(browse->scrollBar().value, gui::Browse::kScrollSteps / 2, 1);
+}
+
+TEST_F(BrowseTest, TheWindowEndsAtTheSourcesLastRow) {
+  for (int i = 1; i <= 20; ++i) source.rows.push_back({std::to_string(i), "", ""});
+  addColumns();
+  source.pos = 18;
+  browse->refreshAll();  // the cursor stands in the first row: the window would run past the end
+  EXPECT_EQ(firstCells(browse->shownRows()),
+            (std::vector<std::string>{"13", "14", "15", "16", "17", "18", "19", "20"}));
+  EXPECT_EQ(browse->currentRow(), 6);
+  EXPECT_EQ(source.pos, 18);
+  t::markRow(browse, 2);
+  handlePending();
+  EXPECT_EQ(source.pos, 14);
 }
 
 TEST_F(BrowseTest, AColourCallbackColoursItsCells) {

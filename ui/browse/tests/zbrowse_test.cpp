@@ -6,11 +6,14 @@
 #include "core/globals.h"
 #include "core/object.h"
 #include "core/text.h"
+#include "data/clipcopy.h"
 #include "platform/dbf/workarea.h"
+#include "platform/gui/clipboard.h"
 #include "platform/gui/codes.h"
 #include "platform/gui/events.h"
 #include "platform/gui/testing/gui_testing.h"
 #include "tests/support/temp_drives.h"
+#include "ui/browse/tests/numbered_table.h"
 
 namespace dbf = platform::dbf;
 namespace gui = platform::gui;
@@ -19,6 +22,10 @@ using core::arr;
 using core::Value;
 
 namespace {
+
+// The toolkit's numbers of the keys and the Ctrl modifier (gt::pressKey takes them).
+constexpr int kToolkitHome = 0x01000010, kToolkitEnd = 0x01000011, kToolkitPageDown = 0x01000017,
+              kToolkitCtrl = 0x04000000;
 
 class ZBrowseTest : public ::testing::Test {
  public:
@@ -122,11 +129,15 @@ TEST_F(ZBrowseTest, WidthSharesAndPlacement) {
   struct Case {
     int height, snapped;
   };
-  for (const Case& c : {Case{225, 205}, Case{50, 29}, Case{250, 249}}) {
+  // Whole rows of 22 above 29, by the integer part: below 29 the height stays 29 (down to 7).
+  for (const Case& c :
+       {Case{225, 205}, Case{50, 29}, Case{250, 249}, Case{28, 29}, Case{20, 29}, Case{10, 29}, Case{5, 7}}) {
     Value size = arr(580, c.height);
     b->PosSize(arr(20, 70), size);
     EXPECT_EQ(size[2].number(), c.snapped) << c.height;
     EXPECT_EQ(b->size().height, c.snapped);
+    // The width: the columns' widths in whole pixels (216 + 43 + 216 + 78) and 17.
+    EXPECT_EQ(size[1].number(), 570) << c.height;
   }
   const double widths[] = {216.796875, 43.359375, 216.796875, 78.046875};
   for (int i = 1; i <= 4; ++i) EXPECT_DOUBLE_EQ(b->column(i)->setting(116).number(), widths[i - 1]);
@@ -153,17 +164,22 @@ TEST_F(ZBrowseTest, ColumnDescriptionsGetDefaults) {
   EXPECT_EQ(b->column(1)->setting(119).text(), "10.Arial Fett");
 }
 
-TEST_F(ZBrowseTest, TheHeadingsRightButtonAsksForTheSortMenu) {
+TEST_F(ZBrowseTest, TheHeadingsRightButtonOpensTheMenuOverTheMainWindow) {
   auto b = make();
   b->set("Spalten", directoryColumns());
   b->set("Array", records({"C:\\ZOV\\", "D:\\ZOV\\"}));
   b->Create();
   b->PosSize(arr(20, 70), arr(580, 225));
-  int asked = 0;
-  b->setSortHandler([&](const Value&, int column) { asked = column; });
+  core::globals().set("yMDI", Value(std::static_pointer_cast<gui::Control>(dialog)));
   gt::rightClickHeading(b, 3);
   gui::drainEvents(20);
-  EXPECT_EQ(asked, 3);
+  ASSERT_NE(b->menu(), nullptr);
+  const auto parent = b->menu()->parent();
+  EXPECT_TRUE(parent == dialog || parent == dialog->drawingArea()) << "parented to the main window";
+  EXPECT_TRUE(b->menu()->isOpen());
+  // The directory list (lSort false) offers only the copy, without separator.
+  ASSERT_EQ(b->menu()->itemCount(), 1);
+  EXPECT_EQ(b->menu()->itemCaption(1), "Tabelleninhalt in die Zwischenablage");
 }
 
 // --- table mode ------------------------------------------------------------------------------
@@ -286,6 +302,111 @@ TEST_F(ZBrowseTable, ARecordListShowsItsRecords) {
   EXPECT_DOUBLE_EQ(b->dbPos(), 100);
   b->GoPos(50);
   EXPECT_EQ(name(), "ABA");
+  // The copy walks the list on its own area and leaves the list where it stands.
+  core::globals().declare("ycr", "\r\n");
+  data::setStatusMessage([](const std::string&, const std::string&) {});
+  b->Clip();
+  data::setStatusMessage({});
+  EXPECT_EQ(gui::clipboardText(), "Name\r\nXYZ       \r\nABA       \r\nabcy      ");
+  EXPECT_EQ(name(), "ABA");
+  EXPECT_EQ(b->get("LstPos").number(), 2);
+}
+
+std::vector<std::string> shownNames(ui::browse::ZBrowse& b) {
+  std::vector<std::string> out;
+  for (const auto& row : b.shownRows()) out.push_back(core::rtrim(row[0]));
+  return out;
+}
+
+TEST_F(ZBrowseTable, TheWidgetShowsTheRangeInItsDirection) {
+  struct Case {
+    const char* bereich;
+    bool invers;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"ABC", false, {"ABC", "ABCX", "abcy", "ABCZ"}},
+      {"ABC", true, {"ABCZ", "abcy", "ABCX", "ABC"}},
+      {"X", false, {"XYZ"}},
+      {"", true, {"XYZ", "ABD", "ABCZ", "abcy", "ABCX", "ABC", "ABA"}},
+  };
+  for (const Case& c : cases) {
+    auto b = table("C:\\names", c.bereich, c.invers);
+    b->PosSize(arr(20, 70), arr(580, 225));
+    EXPECT_EQ(shownNames(*b), c.rows) << c.bereich << (c.invers ? " reversed" : "");
+    EXPECT_EQ(b->currentRow(), 1);
+    EXPECT_EQ(name(), c.rows.front()) << "the record stays on the first row";
+    // The end keys go to the range's ends, not the table's.
+    gt::pressKey(b, kToolkitEnd, kToolkitCtrl);
+    gui::drainEvents(20);
+    EXPECT_EQ(name(), c.rows.back()) << c.bereich;
+    EXPECT_EQ(shownNames(*b), c.rows);
+    gt::pressKey(b, kToolkitHome, kToolkitCtrl);
+    gui::drainEvents(20);
+    EXPECT_EQ(name(), c.rows.front()) << c.bereich;
+    b->Destroy();
+  }
+}
+
+TEST_F(ZBrowseTable, CopyingATableListLeavesTheListAsItIs) {
+  core::globals().declare("ycr", "\r\n");
+  data::setStatusMessage([](const std::string&, const std::string&) {});
+  auto b = table("C:\\names", "ABC", true);
+  b->PosSize(arr(20, 70), arr(580, 225));
+  gt::markRow(b, 3);
+  gui::drainEvents(20);
+  EXPECT_EQ(name(), "ABCX");
+  const std::uint32_t record = dbf::current().recNo();
+  const int listArea = dbf::selected();
+  dbf::createTable("C:\\other", {{"X", 'C', 1, 0}});
+  const int otherArea = dbf::use("C:\\other", 0);
+  const auto areasBefore = dbf::usedAreas();
+
+  b->Clip();
+  EXPECT_EQ(gui::clipboardText(),
+            "Name\tNr\r\nABCZ      \t20\r\nabcy      \t15\r\nABCX      \t20.5\r\nABC       \t10")
+      << "every row of the range, reversed";
+  EXPECT_EQ(dbf::selected(), otherArea) << "the area that was current";
+  EXPECT_EQ(dbf::usedAreas(), areasBefore) << "the copy's own area is closed";
+  EXPECT_EQ(dbf::tableIn(listArea)->recNo(), record) << "the list's record";
+  EXPECT_EQ(b->currentRow(), 3) << "the list's selection";
+
+  // A range without keys still writes the row the copy's area stands on.
+  auto none = table("C:\\names", "QQQ");
+  none->Clip();
+  EXPECT_EQ(gui::clipboardText(), "Name\tNr\r\n          \t0");
+  data::setStatusMessage({});
+}
+
+TEST_F(ZBrowseTest, AMillionRowTableOpensPagesAndJumpsToTheEnd) {
+  const std::string file = ui::browse::testing::numberedTables().table(1000000);
+  auto b = make();
+  b->set("Spalten", arr(arr("Nr", "NR", 8), arr("Name", "NAME", 20)));
+  b->set("File", file);
+  b->set("Index", file);
+  b->Create();
+  b->PosSize(arr(20, 70), arr(580, 225));
+  auto firstCells = [&] {
+    std::vector<std::string> out;
+    for (const auto& row : b->shownRows()) out.push_back(core::alltrim(row[0]));
+    return out;
+  };
+  EXPECT_EQ(firstCells(), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8"}));
+  gt::pressKey(b, kToolkitPageDown);
+  gui::drainEvents(20);
+  EXPECT_EQ(firstCells().front(), "9");
+  EXPECT_EQ(dbf::current().get("NR").number(), 9);
+  gt::pressKey(b, kToolkitEnd, kToolkitCtrl);
+  gui::drainEvents(20);
+  EXPECT_EQ(firstCells(), (std::vector<std::string>{"999993", "999994", "999995", "999996", "999997",
+                                                    "999998", "999999", "1000000"}));
+  EXPECT_EQ(b->currentRow(), 8);
+  EXPECT_EQ(b->scrollBar().value, gui::Browse::kScrollSteps) << "the scroll bar at its end";
+  gt::dragBrowseScrollBar(b, 0.25);
+  gui::drainEvents(20);
+  const double nr = dbf::current().get("NR").number();
+  EXPECT_NEAR(nr, 250000, 2);
+  EXPECT_EQ(firstCells().front(), std::to_string(static_cast<long>(nr))) << "the window starts at the record";
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+// Copying a text to the system clipboard with a confirmation for the operator.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace data {
+
+// Replaces the clipboard's contents with the text; with a description (not empty) the
+// operator reads description + " wurde in die Windows-Zwischenablage kopiert" as an
+// information message.
+void XCLIPCOPY(const std::string& text, const std::string& description = "");
+
+// Where the information message goes: the main window's status line (kind "I") where the
+// program has one. Default: a message box without a title. {} restores the default.
+using StatusMessage = std::function<void(const std::string& text, const std::string& kind)>;
+void setStatusMessage(StatusMessage show);
+
+}  // namespace data

@@ -1,0 +1,206 @@
+// Record reuse on real tables with an index, and the copy to the clipboard.
+#include "data/records.h"
+
+#include <gtest/gtest.h>
+
+#include "core/date.h"
+#include "core/failure.h"
+#include "core/text.h"
+#include "data/clipcopy.h"
+#include "platform/dbf/workarea.h"
+#include "platform/gui/clipboard.h"
+#include "platform/gui/testing/gui_testing.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_drives.h"
+
+using namespace core::literals;
+namespace dbf = platform::dbf;
+using core::Value;
+
+namespace {
+
+class RecordReuse : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeTable("C:\\gast", {"Meier", "Abel", "Zander"});
+    writeTable("C:\\kat", {"Einzel", "Doppel", "Suite"});
+  }
+  void TearDown() override {
+    dbf::closeAll();
+    dbf::settings() = dbf::Settings{};
+  }
+
+  // A table of guests with every field type and an index on the upper-case name, which
+  // orders empty names first.
+  static void writeTable(const std::string& name, const std::vector<std::string>& names) {
+    dbf::createTable(name, {{"NAME", 'C', 20, 0},
+                            {"NR", 'N', 6, 0},
+                            {"ANREISE", 'D', 8, 0},
+                            {"STAMM", 'L', 1, 0},
+                            {"NOTIZ", 'M', 10, 0}});
+    dbf::UseOptions exclusive;
+    exclusive.exclusive = true;
+    dbf::use(name, 0, exclusive);
+    int nr = 1;
+    for (const auto& n : names) {
+      dbf::current().append();
+      dbf::current().put("NAME", Value(n));
+      dbf::current().put("NR", Value(nr++));
+      dbf::current().put("ANREISE", Value(core::Date::fromYmd(2026, 5, nr)));
+      dbf::current().put("STAMM", Value(true));
+      dbf::current().put("NOTIZ", Value("Zimmer mit Blick"));
+    }
+    dbf::current().createIndex(dbf::hostPath(name, ".ntx"), "UPPER(NAME)");
+    dbf::closeArea();
+  }
+  // Opens a table shared in a new area with its index, as the program does.
+  static int open(const std::string& name, const std::string& alias = "") {
+    dbf::UseOptions options;
+    options.alias = alias;
+    const int area = dbf::use(name, 0, options);
+    dbf::orderListAdd(name);
+    return area;
+  }
+  static bool isEmptyRecord() {
+    dbf::Table& t = dbf::current();
+    return t.get("NAME").text() == std::string(20, ' ') && t.get("NR").number() == 0 &&
+           t.get("ANREISE").date().empty() && !t.get("STAMM").logical() && t.get("NOTIZ").text().empty();
+  }
+  static std::uint32_t recordOf(const std::string& guest) {
+    dbf::Table& t = dbf::current();
+    const std::uint32_t here = t.recNo();
+    t.locate([&] { return core::rtrim(t.get("NAME").text()) == guest; });
+    const std::uint32_t found = t.recNo();
+    t.goTo(here);
+    return found;
+  }
+
+  testing_support::TempDrives drives;
+};
+
+TEST_F(RecordReuse, ADeletedGuestsRecordComesBackEmptyAndLocked) {
+  open("C:\\gast");
+  dbf::Table& t = dbf::current();
+  const std::uint32_t meier = recordOf("Meier");
+  ASSERT_TRUE(data::XRDEL(Value(), Value(static_cast<double>(meier)), true));
+  EXPECT_TRUE(t.deleted());
+  EXPECT_TRUE(isEmptyRecord());
+  EXPECT_FALSE(t.isLocked(meier)) << "the lock XRDEL took is released";
+  const std::uint32_t before = t.recCount();
+
+  data::XRNEW();
+  EXPECT_EQ(t.recNo(), meier) << "the same record";
+  EXPECT_FALSE(t.deleted());
+  EXPECT_TRUE(isEmptyRecord());
+  EXPECT_TRUE(t.isLocked(meier)) << "handed out locked";
+  EXPECT_EQ(t.recCount(), before) << "the table did not grow";
+  EXPECT_EQ(t.order(), 1) << "the index order as before";
+  EXPECT_TRUE(dbf::settings().hideDeleted);
+  EXPECT_FALSE(dbf::settings().exact);
+  t.put("NAME", Value("Neumann"));
+  t.unlockAll();
+
+  // With no deleted record at the top of the index a new record is appended.
+  data::XRNEW();
+  EXPECT_EQ(t.recNo(), before + 1);
+  EXPECT_FALSE(t.deleted());
+}
+
+TEST_F(RecordReuse, ARecordDeletedAnotherWayIsEmptiedWhenReused) {
+  open("C:\\kat", "KAT");
+  dbf::Table& t = dbf::current();
+  // Deleted without emptying (another program, or a plain delete): the old data is still there.
+  t.goTo(3);
+  ASSERT_TRUE(t.lockRecord(3));
+  t.markDeleted();
+  t.unlockAll();
+  // KAT is searched record by record: the deleted record is found where it is.
+  data::XRNEW();
+  EXPECT_EQ(t.recNo(), 3u);
+  EXPECT_FALSE(t.deleted());
+  EXPECT_TRUE(isEmptyRecord()) << "no field of the deleted category stays";
+}
+
+TEST_F(RecordReuse, OtherTablesLookOnlyAtTheFirstRecordOfTheirIndex) {
+  open("C:\\gast");
+  dbf::Table& t = dbf::current();
+  const std::uint32_t zander = recordOf("Zander");
+  ASSERT_TRUE(t.lockRecord(zander));
+  t.goTo(zander);
+  t.markDeleted();  // deleted, but its key is still Zander: not at the top of the index
+  t.unlockAll();
+  data::XRNEW();
+  EXPECT_EQ(t.recNo(), 4u) << "appended";
+}
+
+TEST_F(RecordReuse, ADeletedRecordLockedElsewhereIsNotTaken) {
+  open("C:\\gast");
+  dbf::Table& t = dbf::current();
+  const std::uint32_t abel = recordOf("Abel");
+  ASSERT_TRUE(data::XRDEL(Value(), Value(static_cast<double>(abel)), true));
+  testing_support::ChildProcess other(
+      testing_support::holdLockExe(),
+      testing_support::recordLockArgs(dbf::hostPath("C:\\gast", ".dbf").string(), abel));
+  ASSERT_FALSE(other.firstLine().empty()) << "the other workstation holds the record";
+  data::XRNEW();
+  EXPECT_EQ(t.recNo(), 4u) << "a new record instead";
+  EXPECT_TRUE(t.isLocked(4));
+  t.goTo(abel);
+  EXPECT_TRUE(t.deleted()) << "the held record stays deleted";
+  other.finish();
+}
+
+TEST_F(RecordReuse, DeletingWorksOnTheNamedAreaAndKeepsTheSelection) {
+  const int gast = open("C:\\gast");
+  const int kat = open("C:\\kat", "KAT");
+  ASSERT_EQ(dbf::selected(), kat);
+  ASSERT_TRUE(data::XRDEL(Value("gast"), Value(2), true));
+  EXPECT_EQ(dbf::selected(), kat) << "the area that was current";
+  EXPECT_TRUE(dbf::tableIn(gast)->deleted()) << "record 2 of gast";
+  dbf::Table& k = dbf::current();
+  k.goTo(2);
+  EXPECT_FALSE(k.deleted()) << "KAT's record 2 is untouched";
+  EXPECT_EQ(core::rtrim(k.get("NAME").text()), "Doppel");
+
+  struct Case {
+    Value alias, recNo;
+    bool lock;
+  };
+  const Case refused[] = {{Value("fehlt"), Value(1), true}, {Value("gast"), Value(99), true}};
+  for (const Case& c : refused) {
+    EXPECT_FALSE(data::XRDEL(c.alias, c.recNo, c.lock)) << c.alias.text() << "/" << c.recNo.number();
+    EXPECT_EQ(dbf::selected(), kat);
+  }
+  EXPECT_EQ(dbf::tableIn(gast)->recCount(), 3u) << "nothing appended or deleted";
+}
+
+TEST_F(RecordReuse, ACallersLockStaysAndNoLockIsTakenWithoutBeingAsked) {
+  open("C:\\gast");
+  dbf::Table& t = dbf::current();
+  ASSERT_TRUE(t.lockRecord(1));
+  ASSERT_TRUE(data::XRDEL(Value(), Value(1), true));
+  EXPECT_TRUE(t.isLocked(1)) << "the caller's lock";
+  ASSERT_TRUE(data::XRDEL(Value(), Value(1), false));
+  EXPECT_TRUE(t.isLocked(1));
+  t.unlockAll();
+  EXPECT_THROW(data::XRDEL(Value(), Value(2), false), core::RuntimeFailure)
+      << "without a lock the shared table refuses the write";
+  t.goTo(2);
+  EXPECT_FALSE(t.isLocked(2));
+}
+
+TEST(ClipCopy, TextOnTheClipboardAndTheConfirmation) {
+  std::vector<std::string> shown;
+  data::setStatusMessage(
+      [&](const std::string& text, const std::string& kind) { shown.push_back(kind + ":" + text); });
+  data::XCLIPCOPY("Name\tOrt\r\nM\xFCller\tK\xF6ln", "");
+  EXPECT_EQ(platform::gui::clipboardText(), "Name\tOrt\r\nM\xFCller\tK\xF6ln")
+      << "CR LF and the umlauts kept";
+  EXPECT_TRUE(shown.empty()) << "no description: silent";
+  data::XCLIPCOPY("x", "Die Liste");
+  EXPECT_EQ(platform::gui::clipboardText(), "x");
+  EXPECT_EQ(shown, (std::vector<std::string>{"I:Die Liste wurde in die Windows-Zwischenablage kopiert"}));
+  data::setStatusMessage({});
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+// The wait window: a small window with a text and no buttons that stands while the program
+// does something the operator has to wait for (a file fetched from the update server). It is
+// modeless: the program goes on, and the window thread keeps drawing it.
+//
+//   core::Value w = data::AYN_WAIT("Die benötigte Datei …");  … work …  data::closeWaitWindow(w);
+//
+// The dialog framework's XMODAL_CL closes its own dialogs; closeWaitWindow does the same for
+// this window, which is made on the platform's dialog directly.
+#pragma once
+
+#include <string>
+
+#include "core/value.h"
+
+namespace data {
+
+// Shows the text (lines broken at CR LF) centred on the desktop, over the main window when
+// there is one; returns the window.
+core::Value AYN_WAIT(const std::string& text);
+
+// Closes the wait window; NIL, another value or a window already closed: nothing happens.
+void closeWaitWindow(const core::Value& window);
+
+}  // namespace data
