@@ -104,6 +104,9 @@ TEST_F(HttpTest, BodiesArriveByteForByte) {
 }
 
 TEST_F(HttpTest, ALargeBodyArrivesWhole) {
+  // The body is the point here, not stalls: a busy machine may pause the in-process server
+  // for longer than the fixture's short stall time.
+  http::setTimeouts({std::chrono::seconds(2), std::chrono::seconds(30)});
   const std::string big = randomBytes(20 * 1024 * 1024, 3);
   server.setResponse("/zov/program/zov.exeD/part.001", 200, big);
   http::Request r = get("/zov/program/zov.exeD/part.001");
