@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace platform::dbf {
@@ -54,6 +55,9 @@ class OsFile {
  private:
 #ifdef _WIN32
   std::intptr_t fd_ = -1;  // the HANDLE; -1 is INVALID_HANDLE_VALUE
+  // Ranges this handle holds (offset -> length, exclusive): a lock already held is held again,
+  // and an unlock frees every range inside it, as open-file-description locks behave.
+  std::map<std::uint64_t, std::pair<std::uint64_t, bool>> held_;
 #else
   int fd_ = -1;
 #endif

@@ -52,17 +52,23 @@ OsFile::~OsFile() {
 }
 
 OsFile::OsFile(OsFile&& other) noexcept
-    : fd_(other.fd_), writable_(other.writable_), path_(std::move(other.path_)) {
+    : fd_(other.fd_),
+      held_(std::move(other.held_)),
+      writable_(other.writable_),
+      path_(std::move(other.path_)) {
   other.fd_ = -1;
+  other.held_.clear();
 }
 
 OsFile& OsFile::operator=(OsFile&& other) noexcept {
   if (this != &other) {
     close();
     fd_ = other.fd_;
+    held_ = std::move(other.held_);
     writable_ = other.writable_;
     path_ = std::move(other.path_);
     other.fd_ = -1;
+    other.held_.clear();
   }
   return *this;
 }
@@ -70,6 +76,7 @@ OsFile& OsFile::operator=(OsFile&& other) noexcept {
 void OsFile::close() {
   if (fd_ >= 0) CloseHandle(handleOf(fd_));  // ends every lock taken through this handle
   fd_ = -1;
+  held_.clear();
 }
 
 std::uint64_t OsFile::size() const {
@@ -130,11 +137,18 @@ void OsFile::setSyncObserver(std::function<void(const std::filesystem::path&)> o
 }
 
 bool OsFile::tryLock(std::uint64_t offset, std::uint64_t length, bool exclusive) {
+  exclusive = exclusive && writable_;
+  // Windows refuses a second lock of this handle on bytes it holds: what is held stays held.
+  for (const auto& [start, range] : held_)
+    if (start <= offset && offset + length <= start + range.first && (range.second || !exclusive))
+      return true;
   OVERLAPPED o = at(offset);
-  DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | ((exclusive && writable_) ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+  DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
   if (LockFileEx(handleOf(fd_), flags, 0, static_cast<DWORD>(length & 0xFFFFFFFFULL),
-                 static_cast<DWORD>(length >> 32), &o))
+                 static_cast<DWORD>(length >> 32), &o)) {
+    held_[offset] = {length, exclusive};
     return true;
+  }
   DWORD e = GetLastError();
   if (e == ERROR_LOCK_VIOLATION || e == ERROR_IO_PENDING) return false;
   fail("cannot lock", path_);
@@ -151,12 +165,20 @@ bool OsFile::lockWithin(std::uint64_t offset, std::uint64_t length, bool exclusi
 }
 
 void OsFile::unlock(std::uint64_t offset, std::uint64_t length) {
-  OVERLAPPED o = at(offset);
-  if (UnlockFileEx(handleOf(fd_), 0, static_cast<DWORD>(length & 0xFFFFFFFFULL),
-                   static_cast<DWORD>(length >> 32), &o))
-    return;
-  // A range this handle does not hold is already free, as with an unlock on Linux.
-  if (GetLastError() != ERROR_NOT_LOCKED) fail("cannot unlock", path_);
+  // Windows unlocks exactly the ranges that were locked: every held range inside this one.
+  for (auto it = held_.lower_bound(offset); it != held_.end() && it->first < offset + length;) {
+    if (it->first + it->second.first > offset + length) {
+      ++it;
+      continue;
+    }
+    OVERLAPPED o = at(it->first);
+    const std::uint64_t n = it->second.first;
+    if (!UnlockFileEx(handleOf(fd_), 0, static_cast<DWORD>(n & 0xFFFFFFFFULL), static_cast<DWORD>(n >> 32),
+                      &o) &&
+        GetLastError() != ERROR_NOT_LOCKED)
+      fail("cannot unlock", path_);
+    it = held_.erase(it);
+  }
 }
 
 }  // namespace platform::dbf
