@@ -21,3 +21,5 @@ run_suite() {  # build dir, extra cmake args...
 fuzz/run.sh
 run_suite build/test
 run_suite build/asan -DZOV_SANITIZE=ON
+# The layers below the window toolkit, built for Windows and run under Wine.
+scripts/windows.sh build/win

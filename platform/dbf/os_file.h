@@ -4,11 +4,13 @@
 // Locks are open-file-description locks (F_OFD_SETLK on Linux): they belong to this open()
 // of the file, not to the process, so two OsFile objects on the same file conflict exactly as
 // two programs do (as LockFileEx does on Windows), and every lock ends when the file closes.
+// On Windows (os_file_win.cpp) they are LockFileEx locks at the same offsets.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace platform::dbf {
@@ -51,7 +53,14 @@ class OsFile {
   void unlock(std::uint64_t offset, std::uint64_t length);
 
  private:
+#ifdef _WIN32
+  std::intptr_t fd_ = -1;  // the HANDLE; -1 is INVALID_HANDLE_VALUE
+  // Ranges this handle holds (offset -> length, exclusive): a lock already held is held again,
+  // and an unlock frees every range inside it, as open-file-description locks behave.
+  std::map<std::uint64_t, std::pair<std::uint64_t, bool>> held_;
+#else
   int fd_ = -1;
+#endif
   bool writable_ = false;
   std::filesystem::path path_;
 };

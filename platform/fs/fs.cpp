@@ -357,9 +357,13 @@ bool hostEntryStatus(const stdfs::path& p, bool& isDir, std::uintmax_t& size, st
   auto st = stdfs::status(p, ec);
   if (ec || !(stdfs::is_regular_file(st) || stdfs::is_directory(st))) return false;
   isDir = stdfs::is_directory(st);
-  auto t = stdfs::last_write_time(p, ec);
-  if (ec) return false;
-  mtime = std::chrono::system_clock::to_time_t(std::chrono::clock_cast<std::chrono::system_clock>(t));
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(p.c_str(), GetFileExInfoStandard, &data)) return false;
+  // 100-ns steps since 1601 to seconds since 1970.
+  ULARGE_INTEGER t;
+  t.LowPart = data.ftLastWriteTime.dwLowDateTime;
+  t.HighPart = data.ftLastWriteTime.dwHighDateTime;
+  mtime = static_cast<std::time_t>(t.QuadPart / 10000000ULL - 11644473600ULL);
   size = isDir ? 0 : stdfs::file_size(p, ec);
   return !ec;
 }

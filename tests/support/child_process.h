@@ -31,8 +31,14 @@ class ChildProcess {
   std::optional<int> waitExit(std::chrono::milliseconds timeout);
 
  private:
+#ifdef _WIN32
+  void* process_ = nullptr;  // HANDLEs
+  void* stdin_ = nullptr;
+  void* stdout_ = nullptr;
+#else
   pid_t pid_ = -1;
   int stdin_ = -1, stdout_ = -1;
+#endif
   std::string firstLine_;
 };
 

@@ -9,6 +9,42 @@
 
 namespace testing_support {
 
+#ifdef _WIN32
+
+// Windows: the drives are the real ones (the test runner gives D: … G: fresh folders), so the
+// program sees its paths exactly as it would on a hotel PC. What a test adds below a drive's
+// root is removed again afterwards; what was there before is left alone.
+TempDrives::TempDrives() {
+  std::random_device rd;
+  root_ =
+      std::filesystem::temp_directory_path() / ("zov-test-" + std::to_string(rd()) + std::to_string(rd()));
+  std::filesystem::create_directories(root_);
+  for (char d = 'C'; d <= 'G'; ++d) {
+    if (!std::filesystem::is_directory(host(d)))
+      throw std::runtime_error(std::string("drive ") + d +
+                               ": is missing (the test runner provides C: to G:)");
+    // An empty drive root has no entries at all (not even "."), which the iterator reports as
+    // an error: it is empty.
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(host(d), ec)) existing_.insert(e.path());
+  }
+  platform::fs::setCurrentDir("C:\\");
+}
+
+TempDrives::~TempDrives() {
+  std::error_code ec;
+  for (char d = 'C'; d <= 'G'; ++d)
+    for (const auto& e : std::filesystem::directory_iterator(host(d), ec))
+      if (!existing_.count(e.path())) std::filesystem::remove_all(e.path(), ec);
+  std::filesystem::remove_all(root_, ec);
+}
+
+std::filesystem::path TempDrives::host(char drive) const {
+  return std::filesystem::path(std::string(1, drive) + ":\\");
+}
+
+#else
+
 TempDrives::TempDrives() {
   std::random_device rd;
   root_ =
@@ -31,6 +67,8 @@ TempDrives::~TempDrives() {
 std::filesystem::path TempDrives::host(char drive) const {
   return root_ / std::string(1, drive);
 }
+
+#endif
 
 std::filesystem::path TempDrives::host(const std::string& winPath) const {
   if (winPath.size() < 2 || winPath[1] != ':') throw std::invalid_argument("not a drive path: " + winPath);

@@ -1,8 +1,10 @@
 // A test's own drives: C: … G: mapped to fresh folders below one temporary directory,
-// removed again afterwards. The current directory starts at C:\.
+// removed again afterwards. The current directory starts at C:\. On Windows they are the real
+// drives; what the test adds there is removed afterwards.
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace testing_support {
@@ -21,7 +23,10 @@ class TempDrives {
   const std::filesystem::path& root() const { return root_; }
 
  private:
-  std::filesystem::path root_;
+  std::filesystem::path root_;  // on Windows: scratch space only, the drives are real
+#ifdef _WIN32
+  std::set<std::filesystem::path> existing_;  // what the drives held before the test
+#endif
 };
 
 // Writes bytes to a host file, creating its folders.

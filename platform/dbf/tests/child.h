@@ -3,9 +3,15 @@
 // its standard input closes; closing it ends the process and with it every lock.
 #pragma once
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <stdexcept>
@@ -16,6 +22,39 @@ namespace testing_support {
 
 class Child {
  public:
+#ifdef _WIN32
+  explicit Child(const std::vector<std::string>& args) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE inRead, inWrite, outRead, outWrite;
+    if (!CreatePipe(&inRead, &inWrite, &inherit, 0) || !CreatePipe(&outRead, &outWrite, &inherit, 0))
+      throw std::runtime_error("pipe");
+    SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    std::string commandLine;
+    for (const auto& a : args) commandLine += (commandLine.empty() ? "\"" : " \"") + a + "\"";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = inRead;
+    si.hStdOutput = outWrite;
+    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION pi{};
+    BOOL started = CreateProcessA(args[0].c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                  nullptr, &si, &pi);
+    CloseHandle(inRead);
+    CloseHandle(outWrite);
+    if (!started) {
+      CloseHandle(inWrite);
+      CloseHandle(outRead);
+      throw std::runtime_error("cannot start " + args[0]);
+    }
+    CloseHandle(pi.hThread);
+    process_ = pi.hProcess;
+    toChild_ = inWrite;
+    // Text mode drops the CR of the child's line ends.
+    fromChild_ = _fdopen(_open_osfhandle(reinterpret_cast<intptr_t>(outRead), _O_RDONLY | _O_TEXT), "r");
+  }
+#else
   explicit Child(const std::vector<std::string>& args) {
     int in[2], out[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0) throw std::runtime_error("pipe");
@@ -39,7 +78,10 @@ class Child {
     toChild_ = in[1];
     fromChild_ = ::fdopen(out[0], "r");
   }
-  ~Child() { finish(); }
+#endif
+  ~Child() {
+    finish();
+  }
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
 
@@ -57,6 +99,28 @@ class Child {
     return all;
   }
   // Closes the child's input and waits for it; returns its exit code.
+#ifdef _WIN32
+  int finish() {
+    if (!process_) return status_;
+    if (toChild_) CloseHandle(toChild_);
+    toChild_ = nullptr;
+    WaitForSingleObject(process_, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process_, &code);
+    CloseHandle(process_);
+    process_ = nullptr;
+    if (fromChild_) std::fclose(fromChild_);
+    fromChild_ = nullptr;
+    status_ = static_cast<int>(code);
+    return status_;
+  }
+
+ private:
+  HANDLE process_ = nullptr;
+  HANDLE toChild_ = nullptr;
+  FILE* fromChild_ = nullptr;
+  int status_ = -1;
+#else
   int finish() {
     if (pid_ <= 0) return status_;
     if (toChild_ >= 0) ::close(toChild_);
@@ -75,6 +139,7 @@ class Child {
   int toChild_ = -1;
   FILE* fromChild_ = nullptr;
   int status_ = -1;
+#endif
 };
 
 // The helper program built beside the tests.

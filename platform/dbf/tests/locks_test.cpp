@@ -1,8 +1,12 @@
 // Record, file and share-mode locks between processes and between work areas of one process.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include "core/failure.h"
 #include "core/text.h"
@@ -29,6 +33,19 @@ struct Users {
 
 // Who holds a lock on [offset, offset + length) of the file, seen by a fresh open of it.
 bool lockedAt(const std::filesystem::path& p, std::uint64_t offset, std::uint64_t length) {
+#ifdef _WIN32
+  // Windows has no query: a lock is there when an exclusive one on the range is refused.
+  HANDLE h = CreateFileW(p.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  OVERLAPPED o{};
+  o.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFULL);
+  o.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD low = static_cast<DWORD>(length & 0xFFFFFFFFULL), high = static_cast<DWORD>(length >> 32);
+  bool free = LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, low, high, &o);
+  if (free) UnlockFileEx(h, 0, low, high, &o);
+  CloseHandle(h);
+  return h != INVALID_HANDLE_VALUE && !free;
+#else
   int fd = ::open(p.c_str(), O_RDWR);
   struct flock fl {};
   fl.l_type = F_WRLCK;
@@ -38,6 +55,7 @@ bool lockedAt(const std::filesystem::path& p, std::uint64_t offset, std::uint64_
   int r = ::fcntl(fd, F_OFD_GETLK, &fl);
   ::close(fd);
   return r == 0 && fl.l_type != F_UNLCK;
+#endif
 }
 
 }  // namespace

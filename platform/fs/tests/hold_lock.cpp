@@ -1,8 +1,12 @@
 // Another program that holds a byte-range lock on a file, as a second ZOV or a help viewer
 // would: hold_lock <host file> <write|read|far>. It prints "locked" once the lock is held and
 // keeps it until its standard input closes.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +19,34 @@ int main(int argc, char** argv) {
   }
   bool read = std::strcmp(argv[2], "read") == 0;
   bool at = std::strcmp(argv[2], "at") == 0;
-  bool far = at || std::strcmp(argv[2], "far") == 0;
+  bool beyondEnd = at || std::strcmp(argv[2], "far") == 0;
+#ifdef _WIN32
+  // A byte-range lock through LockFileEx, as another Windows program holds it; the file is
+  // open with full sharing, like the engine's own files.
+  HANDLE h = CreateFileA(argv[1], read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    std::fprintf(stderr, "open: error %lu\n", GetLastError());
+    return 1;
+  }
+  unsigned long long offset = at ? std::strtoull(argv[3], nullptr, 10) : beyondEnd ? 1000000000ULL : 0;
+  OVERLAPPED o{};
+  o.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFULL);
+  o.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  if (!LockFileEx(h, LOCKFILE_FAIL_IMMEDIATELY | (read ? 0 : LOCKFILE_EXCLUSIVE_LOCK), 0, 1, 0, &o)) {
+    std::fprintf(stderr, "LockFileEx: error %lu\n", GetLastError());
+    return 1;
+  }
+  std::printf("locked\n");
+  std::fflush(stdout);
+  char c;
+  DWORD n = 0;
+  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &c, 1, &n, nullptr) && n > 0) {
+  }
+  CloseHandle(h);
+  return 0;
+#else
   int fd = ::open(argv[1], read ? O_RDONLY : O_RDWR);
   if (fd < 0) {
     std::perror("open");
@@ -27,9 +58,9 @@ int main(int argc, char** argv) {
   // "far": one byte far beyond the end of the file, where xBase programs put record locks;
   // taken as an open-file-description lock. The others are classic process locks.
   // "at <offset>": one byte at that offset, as a record lock of another program.
-  fl.l_start = at ? std::atol(argv[3]) : far ? 1000000000L : 0;
+  fl.l_start = at ? std::atol(argv[3]) : beyondEnd ? 1000000000L : 0;
   fl.l_len = 1;
-  if (::fcntl(fd, far ? F_OFD_SETLK : F_SETLK, &fl) != 0) {
+  if (::fcntl(fd, beyondEnd ? F_OFD_SETLK : F_SETLK, &fl) != 0) {
     std::perror("fcntl");
     return 1;
   }
@@ -40,4 +71,5 @@ int main(int argc, char** argv) {
   }
   ::close(fd);
   return 0;
+#endif
 }
