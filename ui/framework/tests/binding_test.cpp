@@ -113,7 +113,9 @@ TEST_P(ConversionTest, ShowsTheValueAndReadsItBack) {
   } else if (typ == "D2" || typ == "D3") {
     EXPECT_EQ(core::alltrim(back.text()), core::alltrim(c.value.text()));
   } else if (typ == "D") {
-    if (c.length == 10) EXPECT_TRUE(back.isDate() && back.date() == c.value.date());
+    if (c.length == 10) {
+      EXPECT_TRUE(back.isDate() && back.date() == c.value.date());
+    }
   } else if (typ == "X") {
     EXPECT_TRUE(back.isNil());
   } else {
