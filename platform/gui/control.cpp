@@ -92,6 +92,10 @@ Control::Control(Kind kind, const Ref& parent, const Ref& owner)
     Ref p = parent ? parent : Ref(desktop());
     if (kind != Kind::DrawingArea && p->kind() == Kind::Dialog) p = static_cast<Dialog&>(*p).drawingArea();
     impl_->parent = p;
+    // Events of a control go to the thread that made its dialog, whichever thread made the
+    // control itself (the window thread makes a dialog's drawing area).
+    if (kind != Kind::Dialog && kind != Kind::Menu && p->kind() != Kind::Desktop)
+      if (auto q = p->queue_.lock()) queue_ = q;
   } else {
     impl_->parent = parent;
   }

@@ -25,6 +25,51 @@ namespace platform::gui {
 
 using detail::onGui;
 
+// Application-modal windows keep the input by the window layer's own rule, not the toolkit's:
+// the toolkit's modality would also shut out the message boxes that the program opens while
+// such a window is shown (a failure during a progress window must still be readable and
+// answerable), and the close buttons that the boxes let through.
+namespace detail {
+namespace {
+QList<QPointer<QWidget>>& modalWindows() {
+  static QList<QPointer<QWidget>> windows;
+  return windows;
+}
+}  // namespace
+
+void setApplicationModal(QWidget* window, bool on) {
+  auto& windows = modalWindows();
+  windows.removeAll(QPointer<QWidget>(window));
+  windows.removeAll(QPointer<QWidget>());
+  if (on) windows.append(window);
+}
+
+QWidget* newestModalWindow() {
+  auto& windows = modalWindows();
+  for (auto it = windows.crbegin(); it != windows.crend(); ++it)
+    if (*it && (*it)->isVisible()) return *it;
+  return nullptr;
+}
+
+bool inputBlockedByModal(QWidget* target) {
+  QWidget* modal = newestModalWindow();
+  if (modal == nullptr || target == nullptr) return false;
+  QWidget* window = target->window();
+  if (window->windowType() == Qt::Popup || isBox(window)) return false;
+  // The modal window and the windows opened over it (its children) keep their input.
+  for (QWidget* w = window; w != nullptr; w = w->parentWidget())
+    if (w == modal) return false;
+  return true;
+}
+
+void bringModalToFront() {
+  if (QWidget* modal = newestModalWindow()) {
+    modal->raise();
+    modal->activateWindow();
+  }
+}
+}  // namespace detail
+
 // --- Desktop ------------------------------------------------------------------------------------
 
 Desktop::Desktop() : Control(Kind::Desktop, nullptr, nullptr) {
@@ -95,11 +140,7 @@ void Dialog::setIcon(int iconNumber) {
 void Dialog::setModal(bool on) {
   onGui([&] {
     impl().modal = on;
-    if (!impl().widget) return;
-    const bool shown = impl().widget->isVisible();
-    if (shown) impl().widget->hide();
-    impl().widget->setWindowModality(on ? Qt::ApplicationModal : Qt::NonModal);
-    if (shown) impl().widget->show();
+    if (impl().widget) detail::setApplicationModal(impl().widget, on);
   });
 }
 

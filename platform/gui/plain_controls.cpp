@@ -101,9 +101,18 @@ void SingleLineEdit::setAlignment(int alignment) {
 void SingleLineEdit::setAutoTab(bool on) {
   onGui([&] { impl().autoTab = on; });
 }
-std::pair<int, int> SingleLineEdit::marked() const {
+namespace {
+// The edit part: a single-line edit itself, or the entry part of a combo box.
+QLineEdit* editPartOf(const Control& c) {
+  QWidget* w = c.impl().widget.data();
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return e;
+  if (auto* box = qobject_cast<QComboBox*>(w)) return box->lineEdit();
+  return nullptr;
+}
+
+std::pair<int, int> markedIn(const Control& c) {
   return onGui([&]() -> std::pair<int, int> {
-    auto* e = qobject_cast<QLineEdit*>(impl().widget.data());
+    QLineEdit* e = editPartOf(c);
     if (e == nullptr) return {1, 1};
     if (e->hasSelectedText()) {
       int start = e->selectionStart() + 1;
@@ -112,9 +121,10 @@ std::pair<int, int> SingleLineEdit::marked() const {
     return {e->cursorPosition() + 1, e->cursorPosition() + 1};
   });
 }
-void SingleLineEdit::setMarked(int start, int end) {
+
+void markIn(const Control& c, int start, int end) {
   onGui([&] {
-    auto* e = qobject_cast<QLineEdit*>(impl().widget.data());
+    QLineEdit* e = editPartOf(c);
     if (e == nullptr) return;
     const int length = static_cast<int>(e->text().size());
     int from = std::clamp(start - 1, 0, length);
@@ -124,6 +134,14 @@ void SingleLineEdit::setMarked(int start, int end) {
     else
       e->setCursorPosition(from);
   });
+}
+}  // namespace
+
+std::pair<int, int> SingleLineEdit::marked() const {
+  return markedIn(*this);
+}
+void SingleLineEdit::setMarked(int start, int end) {
+  markIn(*this, start, end);
 }
 
 MultiLineEdit::MultiLineEdit(const Ref& parent, const Ref& owner)
@@ -162,6 +180,33 @@ ComboBox::ComboBox(const Ref& parent, const Ref& owner) : Control(Kind::ComboBox
 }
 std::shared_ptr<ComboBox> ComboBox::make(const Ref& parent, const Ref& owner) {
   return std::shared_ptr<ComboBox>(new ComboBox(parent, owner));
+}
+void ComboBox::setEditable(bool on) {
+  onGui([&] {
+    impl().editable = on;
+    detail::applyEditable(*this);
+  });
+}
+bool ComboBox::editable() const {
+  return onGui([&] { return impl().editable; });
+}
+void ComboBox::setBufferLength(int length) {
+  onGui([&] {
+    impl().bufferLength = length;
+    detail::applyEditable(*this);
+  });
+}
+int ComboBox::bufferLength() const {
+  return onGui([&] { return impl().bufferLength; });
+}
+void ComboBox::setAutoTab(bool on) {
+  onGui([&] { impl().autoTab = on; });
+}
+std::pair<int, int> ComboBox::marked() const {
+  return markedIn(*this);
+}
+void ComboBox::setMarked(int start, int end) {
+  markIn(*this, start, end);
 }
 void ComboBox::setComboType(int type) {
   onGui([&] {

@@ -189,6 +189,20 @@ bool pressBoxButton(const std::string& caption) {
   });
 }
 
+bool clickBoxButton(const std::string& caption) {
+  return onGui([&] {
+    QMessageBox* box = newestShown<QMessageBox>();
+    if (box == nullptr) return false;
+    for (QAbstractButton* b : box->buttons()) {
+      if (b->text() == detail::qs(caption)) {
+        QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+        return true;
+      }
+    }
+    return false;
+  });
+}
+
 bool closeBox() {
   return onGui([] {
     QMessageBox* box = newestShown<QMessageBox>();
