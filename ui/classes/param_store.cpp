@@ -49,7 +49,7 @@ bool seekName(dbf::Table& table, const std::string& name) {
 
 std::string storedText(const Value& v) {
   if (v.isText()) return v.text();
-  if (v.isNumber()) return core::alltrim(core::str(v.number(), 20, 6));
+  if (v.isNumber()) return core::toDisplayText(v);
   if (v.isLogical()) return v.logical() ? ".T." : ".F.";
   if (v.isDate()) return core::dateText(v.date());
   return "";

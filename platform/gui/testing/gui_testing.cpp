@@ -305,8 +305,11 @@ Control::Ref waitForWindow(const std::string& title, Millis timeout) {
   Control::Ref found;
   waitUntil(
       [&] {
-        for (const auto& w : desktop()->children())
-          if (w->kind() == Kind::Dialog && w->caption() == title && w->isVisible()) found = w;
+        // Dialogs on the desktop and dialogs inside a main window's drawing area.
+        const auto windows = findAll(desktop(), [&](const Control::Ref& w) {
+          return w->kind() == Kind::Dialog && w->caption() == title && w->isVisible();
+        });
+        if (!windows.empty()) found = windows.back();
         return found != nullptr;
       },
       timeout);
