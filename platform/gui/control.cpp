@@ -175,6 +175,22 @@ std::vector<Control::Ref> Control::children() const {
   return onGui([&] { return impl_->children; });
 }
 
+std::vector<std::vector<Control::Ref>> Control::treeLevels(int depth) const {
+  return onGui([&] {
+    std::vector<std::vector<Ref>> levels;
+    auto me = std::const_pointer_cast<Control>(std::static_pointer_cast<const Control>(shared_from_this()));
+    std::vector<Ref> level{me};
+    for (int n = 0; n <= depth && !level.empty(); ++n) {
+      std::vector<Ref> next;
+      for (const auto& c : level)
+        next.insert(next.end(), c->impl().children.begin(), c->impl().children.end());
+      levels.push_back(std::move(level));
+      level = std::move(next);
+    }
+    return levels;
+  });
+}
+
 void Control::create() {
   onGui([&] {
     if (impl_->status == kStatusCreated) return;

@@ -84,6 +84,9 @@ class Control : public core::Object {
   void setOwner(const Ref& owner);
   // Created children in the order of their creation.
   std::vector<Ref> children() const;
+  // The control and the created controls below it, level by level (level 0 is the control
+  // itself), down to depth levels: one look at the whole tree instead of one per control.
+  std::vector<std::vector<Ref>> treeLevels(int depth) const;
 
   // --- life ---------------------------------------------------------------------------------------
   void create();

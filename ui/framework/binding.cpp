@@ -97,15 +97,9 @@ Value XP_CHILD(const Value& object, const std::string& kind, const Value& levels
   Value result = Value::array();
   if (!start) return result;
   if (classBegins(*start, "DIALOG")) start = static_cast<gui::Dialog&>(*start).drawingArea();
-  std::vector<gui::Control::Ref> level{start};
-  for (int n = 0; n <= depth && !level.empty(); ++n) {
-    std::vector<gui::Control::Ref> next;
-    for (const auto& c : level) {
+  for (const auto& level : start->treeLevels(depth))
+    for (const auto& c : level)
       if (XP_CHILD1(Value(c), kind)) result.elements().push_back(Value(c));
-      for (auto& child : c->children()) next.push_back(child);
-    }
-    level = std::move(next);
-  }
   return result;
 }
 
