@@ -105,6 +105,7 @@ void startRegister(const std::string& dataDir) {
 }
 
 Value openMainWindow() {
+  ui::classes::XINI_GET("P1NAME");  // the house name for the title line
   auto main = gui::Dialog::make();
   main->setCaption("G\xE4steverzeichnis");
   main->setIcon(gui::bitmap::kProgramIcon);
