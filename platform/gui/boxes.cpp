@@ -256,6 +256,12 @@ bool inputBlockedByBox(QWidget* target) {
   return true;
 }
 
+bool isBox(QWidget* window) {
+  for (const auto& box : openBoxes())
+    if (box && box == window) return true;
+  return false;
+}
+
 void bringBoxToFront() {
   if (QWidget* box = newestOpenBox()) {
     box->raise();

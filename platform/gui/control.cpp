@@ -92,6 +92,10 @@ Control::Control(Kind kind, const Ref& parent, const Ref& owner)
     Ref p = parent ? parent : Ref(desktop());
     if (kind != Kind::DrawingArea && p->kind() == Kind::Dialog) p = static_cast<Dialog&>(*p).drawingArea();
     impl_->parent = p;
+    // Events of a control go to the thread that made its dialog, whichever thread made the
+    // control itself (the window thread makes a dialog's drawing area).
+    if (kind != Kind::Dialog && kind != Kind::Menu && p->kind() != Kind::Desktop)
+      if (auto q = p->queue_.lock()) queue_ = q;
   } else {
     impl_->parent = parent;
   }
@@ -169,6 +173,22 @@ void Control::setOwner(const Ref& owner) {
 
 std::vector<Control::Ref> Control::children() const {
   return onGui([&] { return impl_->children; });
+}
+
+std::vector<std::vector<Control::Ref>> Control::treeLevels(int depth) const {
+  return onGui([&] {
+    std::vector<std::vector<Ref>> levels;
+    auto me = std::const_pointer_cast<Control>(std::static_pointer_cast<const Control>(shared_from_this()));
+    std::vector<Ref> level{me};
+    for (int n = 0; n <= depth && !level.empty(); ++n) {
+      std::vector<Ref> next;
+      for (const auto& c : level)
+        next.insert(next.end(), c->impl().children.begin(), c->impl().children.end());
+      levels.push_back(std::move(level));
+      level = std::move(next);
+    }
+    return levels;
+  });
 }
 
 void Control::create() {
@@ -447,458 +467,6 @@ Control::Ref requireControl(const core::Value& v) {
   return c;
 }
 
-// --- Desktop ------------------------------------------------------------------------------------
-
-Desktop::Desktop() : Control(Kind::Desktop, nullptr, nullptr) {
-  impl().status = kStatusCreated;
-}
-
-std::shared_ptr<Desktop> Desktop::instance() {
-  static std::shared_ptr<Desktop> d(new Desktop());
-  return d;
-}
-
-std::shared_ptr<Desktop> desktop() {
-  return Desktop::instance();
-}
-
-Size desktopSize() {
-  return onGui([] {
-    QScreen* s = QGuiApplication::primaryScreen();
-    if (s == nullptr) return Size{};
-    return Size{s->geometry().width(), s->geometry().height()};
-  });
-}
-
-// --- Dialog -------------------------------------------------------------------------------------
-
-DrawingArea::DrawingArea(const Ref& dialog) : Control(Kind::DrawingArea, dialog, nullptr) {}
-
-Dialog::Dialog(const Ref& parent, const Ref& owner) : Control(Kind::Dialog, parent, owner) {}
-
-std::shared_ptr<Dialog> Dialog::make(const Ref& parent, const Ref& owner) {
-  auto d = std::shared_ptr<Dialog>(new Dialog(parent, owner));
-  return d;
-}
-
-Control::Ref Dialog::drawingArea() const {
-  std::call_once(drawingAreaOnce_, [this] {
-    auto me = std::const_pointer_cast<Control>(std::static_pointer_cast<const Control>(shared_from_this()));
-    drawingArea_ = std::shared_ptr<DrawingArea>(new DrawingArea(me));
-  });
-  return drawingArea_;
-}
-
-void Dialog::setMinimumSize(Size size) {
-  onGui([&] {
-    impl().minSize = size;
-    if (impl().widget) impl().widget->setMinimumSize(size.width, size.height);
-  });
-}
-
-void Dialog::setMaximiseButton(bool on) {
-  onGui([&] {
-    impl().maxButton = on;
-    if (impl().widget) impl().widget->setWindowFlag(Qt::WindowMaximizeButtonHint, on);
-  });
-}
-
-void Dialog::setTaskList(bool on) {
-  onGui([&] { impl().taskList = on; });
-}
-
-void Dialog::setIcon(int iconNumber) {
-  onGui([&] {
-    impl().icon = iconNumber;
-    if (impl().widget && iconNumber > 0) impl().widget->setWindowIcon(detail::iconOf(iconNumber));
-  });
-}
-
-void Dialog::setModal(bool on) {
-  onGui([&] {
-    impl().modal = on;
-    if (!impl().widget) return;
-    const bool shown = impl().widget->isVisible();
-    if (shown) impl().widget->hide();
-    impl().widget->setWindowModality(on ? Qt::ApplicationModal : Qt::NonModal);
-    if (shown) impl().widget->show();
-  });
-}
-
-bool Dialog::isModal() const {
-  return onGui([&] { return impl().modal; });
-}
-
-// --- Static and the plain controls ----------------------------------------------------------------
-
-Static::Static(const Ref& parent, const Ref& owner) : Control(Kind::Static, parent, owner) {}
-std::shared_ptr<Static> Static::make(const Ref& parent, const Ref& owner) {
-  return std::shared_ptr<Static>(new Static(parent, owner));
-}
-
-void Static::setType(int type) {
-  onGui([&] {
-    impl().staticType = type;
-    detail::applyStaticLook(*this);
-  });
-}
-int Static::type() const {
-  return onGui([&] { return impl().staticType; });
-}
-void Static::setOptions(int options) {
-  onGui([&] {
-    impl().options = options;
-    detail::applyStaticLook(*this);
-  });
-}
-int Static::options() const {
-  return onGui([&] { return impl().options; });
-}
-void Static::setAutoSize(bool on) {
-  onGui([&] {
-    impl().autoSize = on;
-    detail::applyAutoSize(*this);
-  });
-}
-bool Static::autoSize() const {
-  return onGui([&] { return impl().autoSize; });
-}
-
-PushButton::PushButton(const Ref& parent, const Ref& owner) : Control(Kind::PushButton, parent, owner) {
-  impl().tabStop = true;
-}
-std::shared_ptr<PushButton> PushButton::make(const Ref& parent, const Ref& owner) {
-  return std::shared_ptr<PushButton>(new PushButton(parent, owner));
-}
-
-SingleLineEdit::SingleLineEdit(const Ref& parent, const Ref& owner)
-    : Control(Kind::SingleLineEdit, parent, owner) {
-  impl().tabStop = true;
-}
-std::shared_ptr<SingleLineEdit> SingleLineEdit::make(const Ref& parent, const Ref& owner) {
-  return std::shared_ptr<SingleLineEdit>(new SingleLineEdit(parent, owner));
-}
-void SingleLineEdit::setEditable(bool on) {
-  onGui([&] {
-    impl().editable = on;
-    detail::applyEditable(*this);
-  });
-}
-bool SingleLineEdit::editable() const {
-  return onGui([&] { return impl().editable; });
-}
-void SingleLineEdit::setBufferLength(int length) {
-  onGui([&] {
-    impl().bufferLength = length;
-    detail::applyEditable(*this);
-  });
-}
-int SingleLineEdit::bufferLength() const {
-  return onGui([&] { return impl().bufferLength; });
-}
-void SingleLineEdit::setAlignment(int alignment) {
-  onGui([&] {
-    impl().alignment = alignment;
-    detail::applyEditable(*this);
-  });
-}
-void SingleLineEdit::setAutoTab(bool on) {
-  onGui([&] { impl().autoTab = on; });
-}
-std::pair<int, int> SingleLineEdit::marked() const {
-  return onGui([&]() -> std::pair<int, int> {
-    auto* e = qobject_cast<QLineEdit*>(impl().widget.data());
-    if (e == nullptr) return {1, 1};
-    if (e->hasSelectedText()) {
-      int start = e->selectionStart() + 1;
-      return {start, start + static_cast<int>(e->selectedText().size())};
-    }
-    return {e->cursorPosition() + 1, e->cursorPosition() + 1};
-  });
-}
-void SingleLineEdit::setMarked(int start, int end) {
-  onGui([&] {
-    auto* e = qobject_cast<QLineEdit*>(impl().widget.data());
-    if (e == nullptr) return;
-    const int length = static_cast<int>(e->text().size());
-    int from = std::clamp(start - 1, 0, length);
-    int to = std::clamp(end - 1, 0, length);
-    if (to > from)
-      e->setSelection(from, to - from);
-    else
-      e->setCursorPosition(from);
-  });
-}
-
-MultiLineEdit::MultiLineEdit(const Ref& parent, const Ref& owner)
-    : Control(Kind::MultiLineEdit, parent, owner) {
-  impl().tabStop = true;
-}
-std::shared_ptr<MultiLineEdit> MultiLineEdit::make(const Ref& parent, const Ref& owner) {
-  return std::shared_ptr<MultiLineEdit>(new MultiLineEdit(parent, owner));
-}
-void MultiLineEdit::setEditable(bool on) {
-  onGui([&] {
-    impl().editable = on;
-    detail::applyEditable(*this);
-  });
-}
-bool MultiLineEdit::editable() const {
-  return onGui([&] { return impl().editable; });
-}
-void MultiLineEdit::setHorizontalScroll(bool on) {
-  onGui([&] {
-    impl().hScroll = on;
-    detail::applyEditable(*this);
-  });
-}
-void MultiLineEdit::insert(const std::string& text) {
-  onGui([&] {
-    if (auto* e = qobject_cast<QPlainTextEdit*>(impl().widget.data()))
-      e->insertPlainText(detail::qs(text));
-    else
-      impl().text += text;
-  });
-}
-
-ComboBox::ComboBox(const Ref& parent, const Ref& owner) : Control(Kind::ComboBox, parent, owner) {
-  impl().tabStop = true;
-}
-std::shared_ptr<ComboBox> ComboBox::make(const Ref& parent, const Ref& owner) {
-  return std::shared_ptr<ComboBox>(new ComboBox(parent, owner));
-}
-void ComboBox::setComboType(int type) {
-  onGui([&] {
-    impl().comboType = type;
-    detail::applyEditable(*this);
-  });
-}
-int ComboBox::comboType() const {
-  return onGui([&] { return impl().comboType; });
-}
-int ComboBox::addItem(const std::string& text) {
-  return onGui([&] {
-    impl().items.push_back(text);
-    if (auto* c = qobject_cast<QComboBox*>(impl().widget.data())) {
-      const QSignalBlocker quiet(c);
-      const QString entry = c->currentText();
-      c->addItem(detail::qs(text));
-      // Adding an item selects nothing: the entry part keeps what it showed.
-      if (impl().selected == 0) {
-        c->setCurrentIndex(-1);
-        if (c->isEditable()) c->setEditText(entry);
-      }
-    }
-    return static_cast<int>(impl().items.size());
-  });
-}
-void ComboBox::clearItems() {
-  onGui([&] {
-    impl().items.clear();
-    impl().selected = 0;
-    if (auto* c = qobject_cast<QComboBox*>(impl().widget.data())) {
-      const QSignalBlocker quiet(c);
-      c->clear();
-    }
-  });
-}
-int ComboBox::itemCount() const {
-  return onGui([&] { return static_cast<int>(impl().items.size()); });
-}
-std::string ComboBox::itemText(int item) const {
-  return onGui([&]() -> std::string {
-    if (item < 1 || item > static_cast<int>(impl().items.size())) return "";
-    return impl().items[static_cast<std::size_t>(item - 1)];
-  });
-}
-void ComboBox::selectItem(int item) {
-  onGui([&] {
-    const int count = static_cast<int>(impl().items.size());
-    impl().selected = (item >= 1 && item <= count) ? item : 0;
-    if (auto* c = qobject_cast<QComboBox*>(impl().widget.data())) {
-      const QSignalBlocker quiet(c);
-      c->setCurrentIndex(impl().selected - 1);
-    }
-  });
-}
-std::vector<int> ComboBox::selectedItems() const {
-  return onGui([&]() -> std::vector<int> {
-    int selected = impl().selected;
-    if (auto* c = qobject_cast<QComboBox*>(impl().widget.data())) selected = c->currentIndex() + 1;
-    if (selected <= 0) return {};
-    return {selected};
-  });
-}
-
-CheckBox::CheckBox(const Ref& parent, const Ref& owner) : Control(Kind::CheckBox, parent, owner) {
-  impl().tabStop = true;
-}
-std::shared_ptr<CheckBox> CheckBox::make(const Ref& parent, const Ref& owner) {
-  return std::shared_ptr<CheckBox>(new CheckBox(parent, owner));
-}
-
-SpinButton::SpinButton(const Ref& parent, const Ref& owner) : Control(Kind::SpinButton, parent, owner) {
-  impl().tabStop = true;
-}
-std::shared_ptr<SpinButton> SpinButton::make(const Ref& parent, const Ref& owner) {
-  return std::shared_ptr<SpinButton>(new SpinButton(parent, owner));
-}
-void SpinButton::setLimits(double minimum, double maximum) {
-  onGui([&] {
-    impl().spinMin = minimum;
-    impl().spinMax = maximum;
-    impl().spinValue = std::clamp(impl().spinValue, minimum, std::max(minimum, maximum));
-    detail::applyEditable(*this);
-  });
-}
-std::pair<double, double> SpinButton::limits() const {
-  return onGui([&] { return std::make_pair(impl().spinMin, impl().spinMax); });
-}
-void SpinButton::setEditable(bool on) {
-  onGui([&] {
-    impl().editable = on;
-    detail::applyEditable(*this);
-  });
-}
-bool SpinButton::editable() const {
-  return onGui([&] { return impl().editable; });
-}
-void SpinButton::setFastSpin(bool on) {
-  onGui([&] {
-    impl().fastSpin = on;
-    detail::applyEditable(*this);
-  });
-}
-void SpinButton::setMaster(const Ref& master) {
-  onGui([&] { impl().master = master; });
-}
-
-// --- tab page, menu, help label, file dialog ----------------------------------------------------------
-
-TabPage::TabPage(const Ref& parent, const Ref& owner) : Control(Kind::TabPage, parent, owner) {}
-std::shared_ptr<TabPage> TabPage::make(const Ref& parent, const Ref& owner) {
-  return std::shared_ptr<TabPage>(new TabPage(parent, owner));
-}
-void TabPage::minimize() {
-  onGui([&] {
-    impl().minimized = true;
-    detail::applyMask(*this);
-  });
-}
-void TabPage::maximize() {
-  onGui([&] {
-    if (Ref p = parent()) {
-      for (auto& sibling : p->impl().children) {
-        if (sibling.get() == this || sibling->kind() != Kind::TabPage) continue;
-        sibling->impl().minimized = true;
-        detail::applyMask(*sibling);
-      }
-    }
-    impl().minimized = false;
-    detail::applyMask(*this);
-    if (impl().widget) impl().widget->raise();
-  });
-}
-bool TabPage::isMinimized() const {
-  return onGui([&] { return impl().minimized; });
-}
-void TabPage::setTabOffset(int x) {
-  onGui([&] {
-    impl().tabOffset = x;
-    detail::applyCaption(*this);
-  });
-}
-void TabPage::handleEvent(const Event& e) {
-  if (e.code == ev::kTabActivate && !handler(e.code).isCallback()) {
-    maximize();
-    return;
-  }
-  Control::handleEvent(e);
-}
-
-Menu::Menu(const Ref& parent, const Ref& owner) : Control(Kind::Menu, parent, owner) {}
-std::shared_ptr<Menu> Menu::make(const Ref& parent, const Ref& owner) {
-  return std::shared_ptr<Menu>(new Menu(parent, owner));
-}
-int Menu::addItem(const std::string& caption, core::Value callback) {
-  std::lock_guard lock(itemsMutex_);
-  items_.push_back({caption, std::move(callback), false});
-  return static_cast<int>(items_.size());
-}
-int Menu::addSeparator() {
-  std::lock_guard lock(itemsMutex_);
-  items_.push_back({"", core::Value(), true});
-  return static_cast<int>(items_.size());
-}
-int Menu::itemCount() const {
-  std::lock_guard lock(itemsMutex_);
-  return static_cast<int>(items_.size());
-}
-std::string Menu::itemCaption(int item) const {
-  std::lock_guard lock(itemsMutex_);
-  if (item < 1 || item > static_cast<int>(items_.size())) return "";
-  return items_[static_cast<std::size_t>(item - 1)].caption;
-}
-bool Menu::isSeparator(int item) const {
-  std::lock_guard lock(itemsMutex_);
-  return item >= 1 && item <= static_cast<int>(items_.size()) &&
-         items_[static_cast<std::size_t>(item - 1)].separator;
-}
-void Menu::popup(const Ref& over, Point pos) {
-  std::vector<std::pair<std::string, bool>> items;
-  {
-    std::lock_guard lock(itemsMutex_);
-    for (const auto& item : items_) items.emplace_back(item.caption, item.separator);
-  }
-  if (!isCreated()) create();
-  onGui([&] { detail::popupMenu(*this, over, pos, items); });
-}
-bool Menu::isOpen() const {
-  return onGui([&] { return impl().menuOpen; });
-}
-void Menu::handleEvent(const Event& e) {
-  if (e.code == ev::kActivate && e.mp1.isNumber()) {
-    core::Value cb;
-    {
-      std::lock_guard lock(itemsMutex_);
-      long item = e.mp1.integer();
-      if (item >= 1 && item <= static_cast<long>(items_.size()))
-        cb = items_[static_cast<std::size_t>(item - 1)].callback;
-    }
-    if (cb.isCallback()) cb.call({e.mp1, core::Value(), core::Value(self())});
-  }
-  Control::handleEvent(e);
-}
-
-HelpLabel::HelpLabel(const std::string& text) : Control(Kind::HelpLabel, nullptr, nullptr) {
-  impl().caption = text;
-}
-std::shared_ptr<HelpLabel> HelpLabel::make(const std::string& text) {
-  return std::shared_ptr<HelpLabel>(new HelpLabel(text));
-}
-
-void setToolkitTooltips(bool on) {
-  gToolkitTooltips = on;
-}
-
-FileDialog::FileDialog(const Ref& parent, const Ref& owner) : Control(Kind::FileDialog, parent, owner) {}
-std::shared_ptr<FileDialog> FileDialog::make(const Ref& parent, const Ref& owner) {
-  return std::shared_ptr<FileDialog>(new FileDialog(parent, owner));
-}
-
-Size textSize(const std::string& font, const std::string& text) {
-  return onGui([&] {
-    const QFontMetrics fm(detail::toQFont(font));
-    int width = 0;
-    int lines = 0;
-    for (const QString& line : detail::qs(text).split(QLatin1Char('\n'))) {
-      width = std::max(width, fm.horizontalAdvance(line));
-      ++lines;
-    }
-    return Size{width, fm.height() * std::max(1, lines)};
-  });
-}
-
 // --- application window and focus -------------------------------------------------------------------
 
 void setAppWindow(const Control::Ref& window) {
@@ -923,6 +491,10 @@ Control::Ref focusedControl() {
     QWidget* f = QApplication::focusWidget();
     return f != nullptr ? detail::controlOf(f) : nullptr;
   });
+}
+
+void setToolkitTooltips(bool on) {
+  gToolkitTooltips = on;
 }
 
 }  // namespace platform::gui

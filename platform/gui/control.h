@@ -84,6 +84,9 @@ class Control : public core::Object {
   void setOwner(const Ref& owner);
   // Created children in the order of their creation.
   std::vector<Ref> children() const;
+  // The control and the created controls below it, level by level (level 0 is the control
+  // itself), down to depth levels: one look at the whole tree instead of one per control.
+  std::vector<std::vector<Ref>> treeLevels(int depth) const;
 
   // --- life ---------------------------------------------------------------------------------------
   void create();
@@ -278,6 +281,8 @@ class MultiLineEdit : public Control {
   MultiLineEdit(const Ref& parent, const Ref& owner);
 };
 
+// A combo box is given the size of its open state: {width, 20 + height of the list}. Closed it
+// is one row (20 pixels) high at the top of that rectangle; the list drops into the rest.
 class ComboBox : public Control {
  public:
   static std::shared_ptr<ComboBox> make(const Ref& parent, const Ref& owner = nullptr);
@@ -290,6 +295,15 @@ class ComboBox : public Control {
   // Selects item (1-based) and shows it in the entry part; 0 clears the selection.
   void selectItem(int item);
   std::vector<int> selectedItems() const;
+  // The entry part behaves as a single-line edit: read-only, buffer length, automatic tabbing
+  // and the marked range (see SingleLineEdit).
+  void setEditable(bool on);
+  bool editable() const;
+  void setBufferLength(int length);
+  int bufferLength() const;
+  void setAutoTab(bool on);
+  std::pair<int, int> marked() const;
+  void setMarked(int start, int end);
 
  protected:
   ComboBox(const Ref& parent, const Ref& owner);

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Writes PNG pictures of the main window (progress at 0 %, 46 % and 100 %, with the step texts),
 # the three installation dialogs, the boxes, the file dialog in German and the program icon into
-# a folder for review.
+# a folder for review, and the windows of the framework's sample program.
 #   tools/screenshots/make_screenshots.sh [OUTDIR] [BUILDDIR]
 # OUTDIR defaults to build-screenshots/png, BUILDDIR to build-screenshots (both in the repository).
 set -eu
@@ -11,5 +11,7 @@ out=${1:-$build/png}
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug >/dev/null
 fi
-cmake --build "$build" --target zov_screenshots -j2 >/dev/null
+cmake --build "$build" --target zov_screenshots zov_sample_screenshots -j2 >/dev/null
 QT_QPA_PLATFORM=offscreen "$build/tools/screenshots/zov_screenshots" "$out"
+# The framework's sample program: main window, help, settings and the billing run.
+QT_QPA_PLATFORM=offscreen "$build/sample/zov_sample_screenshots" "$out"

@@ -8,7 +8,7 @@ namespace ui::classes {
 
 const core::ClassDef& ZFELD();     // field cargo "zFeld"
 const core::ClassDef& ZTHREAD();   // thread cargo "zThread": nErrStat 0, lHG false
-const core::ClassDef& ZTABPAGE();  // "zTabPage" (the window side comes with the tab page control)
+const core::ClassDef& ZTABPAGE();  // "zTabPage" (the window class is ZTabPage, ztabpage.h)
 const core::ClassDef& ZMENU();     // "zMenu"
 const core::ClassDef& ZNATION();   // "zNation"
 const core::ClassDef& ZKEY();      // "zKey"

@@ -163,5 +163,12 @@ int boxesShown();
 // True when a box or file dialog is open and the input for target does not belong to it.
 bool inputBlockedByBox(QWidget* target);
 void bringBoxToFront();
+// True for an open box or file dialog window.
+bool isBox(QWidget* window);
+// Application-modal framework windows (dialog.cpp): while one is shown, input for the program's
+// other windows is dropped; boxes and the windows opened over it keep theirs.
+void setApplicationModal(QWidget* window, bool on);
+bool inputBlockedByModal(QWidget* target);
+void bringModalToFront();
 void prepareApplication();
 }  // namespace platform::gui::detail

@@ -156,6 +156,10 @@ class EventWatcher : public QObject {
       if (e->type() == QEvent::MouseButtonPress) bringBoxToFront();
       return true;
     }
+    if (isOperatorInput(e->type()) && inputBlockedByModal(w)) {
+      if (e->type() == QEvent::MouseButtonPress) bringModalToFront();
+      return true;
+    }
     switch (e->type()) {
       case QEvent::KeyPress:
         onKey(w, static_cast<QKeyEvent*>(e));
@@ -251,6 +255,9 @@ class EventWatcher : public QObject {
     if (cw == nullptr) return;
     const QPoint local = e->position().toPoint();
     const QPoint p = w == cw ? local : w->mapTo(cw, local);
+    // Over a control of the drawing area the mouse belongs to that control, which reports it;
+    // the area's copy of the event would report it twice.
+    if (c->kind() == Kind::DrawingArea && cw->childAt(p) != nullptr) return;
     core::Value pos = core::arr(p.x(), cw->height() - p.y());
     int code = ev::kMotion;
     if (e->type() == QEvent::MouseButtonPress)
@@ -333,6 +340,15 @@ void connectSignals(Control& c, QWidget* w) {
           c->postEvent(ev::kItemSelected, index + 1);
         }
       });
+      if (QLineEdit* edit = box->lineEdit())
+        QObject::connect(edit, &QLineEdit::textEdited, w, [weak, edit] {
+          auto c = weak.lock();
+          if (!c) return;
+          const auto& m = c->impl();
+          if (m.autoTab && m.bufferLength > 0 && edit->text().size() >= m.bufferLength &&
+              edit->cursorPosition() >= m.bufferLength)
+            focusNext(edit);
+        });
       break;
     }
     case Kind::SingleLineEdit: {
@@ -462,7 +478,7 @@ void build(Control& c) {
       win->setWindowFlag(Qt::WindowMaximizeButtonHint, m.maxButton);
       if (m.minSize.width > 0 || m.minSize.height > 0) win->setMinimumSize(m.minSize.width, m.minSize.height);
       if (m.icon > 0) win->setWindowIcon(iconOf(m.icon));
-      win->setWindowModality(m.modal ? Qt::ApplicationModal : Qt::NonModal);
+      setApplicationModal(win, m.modal);
       w = win;
       Control::Ref area = static_cast<Dialog&>(c).drawingArea();
       auto* da = new QWidget(win);
@@ -564,6 +580,8 @@ void unbuild(Control& c) {
   m.menuOpen = false;
 }
 
+constexpr int kComboRowHeight = 20;
+
 void place(Control& c) {
   auto& m = c.impl();
   QWidget* w = m.widget;
@@ -577,6 +595,13 @@ void place(Control& c) {
     return;
   }
   const int parentHeight = w->parentWidget() != nullptr ? w->parentWidget()->height() : 0;
+  if (c.kind() == Kind::ComboBox) {
+    // The given height holds the drop-down list; the closed box is one row at the top.
+    const int row = std::min(m.size.height, kComboRowHeight);
+    w->setGeometry(m.pos.x, parentHeight - m.pos.y - m.size.height, m.size.width, row);
+    static_cast<QComboBox*>(w)->setMaxVisibleItems(std::max(1, (m.size.height - row) / kComboRowHeight));
+    return;
+  }
   w->setGeometry(m.pos.x, parentHeight - m.pos.y - m.size.height, m.size.width, m.size.height);
   if (c.kind() == Kind::TabPage) applyMask(c);
   placeChildren(c);
@@ -858,7 +883,10 @@ void applyEditable(Control& c) {
         box->setEditable(editable);
         for (QWidget* inner : box->findChildren<QWidget*>()) inner->setMouseTracking(true);
       }
-      if (box->lineEdit() != nullptr) box->lineEdit()->setReadOnly(!m.editable);
+      if (QLineEdit* e = box->lineEdit()) {
+        e->setReadOnly(!m.editable);
+        e->setMaxLength(m.bufferLength > 0 ? m.bufferLength : 32767);
+      }
       break;
     }
     case Kind::SpinButton: {

@@ -191,6 +191,20 @@ bool pressBoxButton(const std::string& caption) {
   });
 }
 
+bool clickBoxButton(const std::string& caption) {
+  return onGui([&] {
+    QMessageBox* box = newestShown<QMessageBox>();
+    if (box == nullptr) return false;
+    for (QAbstractButton* b : box->buttons()) {
+      if (b->text() == detail::qs(caption)) {
+        QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+        return true;
+      }
+    }
+    return false;
+  });
+}
+
 bool closeBox() {
   return onGui([] {
     QMessageBox* box = newestShown<QMessageBox>();
@@ -293,8 +307,11 @@ Control::Ref waitForWindow(const std::string& title, Millis timeout) {
   Control::Ref found;
   waitUntil(
       [&] {
-        for (const auto& w : desktop()->children())
-          if (w->kind() == Kind::Dialog && w->caption() == title && w->isVisible()) found = w;
+        // Dialogs on the desktop and dialogs inside a main window's drawing area.
+        const auto windows = findAll(desktop(), [&](const Control::Ref& w) {
+          return w->kind() == Kind::Dialog && w->caption() == title && w->isVisible();
+        });
+        if (!windows.empty()) found = windows.back();
         return found != nullptr;
       },
       timeout);

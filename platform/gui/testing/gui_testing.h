@@ -68,6 +68,9 @@ std::optional<BoxView> waitForBox(Millis timeout = 10s);
 std::optional<BoxView> openBox();
 // Presses the button of the open box with that caption; false when there is none.
 bool pressBoxButton(const std::string& caption);
+// The operator's click on the button of the open box with that caption (through the window
+// layer's input rules, unlike pressBoxButton); false when there is none.
+bool clickBoxButton(const std::string& caption);
 // Closes the open box with its close button.
 bool closeBox();
 int boxesShown();

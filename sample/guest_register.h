@@ -1,0 +1,40 @@
+// The framework's sample program: a small guest register over the guest table gast.dbf and the
+// settings table ini.dbf of a ZOV data directory, built only from the framework's facilities.
+// It stands where the hotel application stands: it owns the main window (yMDI) with its status
+// line and help window, and opens the framework's dialogs over it.
+//
+//   Einstellungen   house name, town and number of rooms from the settings table; the set
+//                   "EINST" is claimed with Par_Enq, so a second running copy is refused
+//   Rechnungslauf   a zBalken over the guest table with the guests counted and their turnover
+#pragma once
+
+#include <string>
+
+#include "core/value.h"
+
+namespace sample {
+
+inline constexpr const char* kSettingsSet = "EINST";
+
+// A demo data directory written by our table engine: ini.dbf with its index and gast.dbf.
+// dir is a program path ending in a backslash; existing tables are kept.
+void writeDemoData(const std::string& dir);
+
+// The program-wide variables, the catalogue and the data directory (the current directory).
+void startRegister(const std::string& dataDir);
+// The main window with its buttons, status line and help window (becomes yMDI).
+core::Value openMainWindow();
+// Runs the main window's events until it is closed.
+void runMainWindow(const core::Value& mainWindow);
+
+// The settings dialog; returns when it is closed. It ends at once, after a message, when
+// another program holds the settings.
+void openSettings();
+// The run over the guest table with its progress window; returns the number of guests.
+int runBilling(int pauseMillis = 40);
+
+// The status line of the main window (kind "E", "W" or "I").
+void showStatus(const std::string& text, const std::string& kind = "I");
+void showHelp();
+
+}  // namespace sample

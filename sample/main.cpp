@@ -1,0 +1,30 @@
+// The guest register: the framework's sample program.
+//   zov_sample [DATADIR]   DATADIR a host folder (default: ./zov_sample_data); a demo data
+//                          directory is written there first when it has no tables
+#include <filesystem>
+
+#include "platform/fs/fs.h"
+#include "platform/gui/application.h"
+#include "platform/thread/thread.h"
+#include "sample/guest_register.h"
+#include "ui/classes/classes.h"
+
+namespace {
+std::string programDir(const std::filesystem::path& host) {
+  std::string dir = "Z:" + std::filesystem::absolute(host).lexically_normal().string();
+  for (char& c : dir)
+    if (c == '/') c = '\\';
+  if (dir.back() != '\\') dir += '\\';
+  return dir;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string dir = programDir(argc > 1 ? argv[1] : "zov_sample_data");
+  platform::gui::runApplication(argc, argv, [dir] {
+    platform::thread::cargo() = ui::classes::ZTHREAD().create();
+    sample::writeDemoData(dir);
+    sample::startRegister(dir);
+    sample::runMainWindow(sample::openMainWindow());
+  });
+}

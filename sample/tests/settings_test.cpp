@@ -1,0 +1,102 @@
+// The sample program's settings dialog driven through its real widgets, and refused while
+// another running program holds the settings.
+#include <gtest/gtest.h>
+
+#include "core/globals.h"
+#include "core/text.h"
+#include "platform/dbf/table.h"
+#include "platform/dbf/workarea.h"
+#include "platform/gui/control.h"
+#include "platform/gui/testing/gui_testing.h"
+#include "platform/thread/thread.h"
+#include "sample/guest_register.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_drives.h"
+#include "ui/classes/classes.h"
+
+namespace gui = platform::gui;
+namespace t = platform::gui::testing;
+namespace dbf = platform::dbf;
+using core::Value;
+using namespace std::chrono_literals;
+
+namespace {
+
+class SampleSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sample::writeDemoData(kDir);
+    sample::startRegister(kDir);
+  }
+  void TearDown() override { t::resetProgram(); }
+
+  // The settings table's data of a row as stored.
+  std::string stored(const std::string& fname) {
+    dbf::Table ini(dbf::hostPath(kDir + "ini", ".dbf"), {.readOnly = true});
+    for (ini.goTop(); !ini.eof(); ini.skip(1))
+      if (core::rtrim(ini.get("FNAME").text()) == fname) return core::rtrim(ini.get("DATA").text());
+    return "<none>";
+  }
+
+  // The settings dialog opened from the main window, as the operator does it.
+  static void openFromMainWindow() {
+    platform::thread::cargo() = ui::classes::ZTHREAD().create();
+    sample::openMainWindow();
+    sample::openSettings();
+  }
+
+  static inline const std::string kDir = "C:\\ZOV\\";
+  testing_support::TempDrives drives;
+};
+
+TEST_F(SampleSettingsTest, TheOperatorChangesTheTownAndTheSettingsTableHoldsIt) {
+  t::MainRun run(openFromMainWindow);
+  gui::Control::Ref dialog = t::waitForWindow("Einstellungen");
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(t::waitUntil([&] { return t::findByCaption(dialog, "OK") != nullptr; }));
+  const auto edits =
+      t::findAll(dialog, [](const gui::Control::Ref& c) { return c->kind() == gui::Kind::SingleLineEdit; });
+  ASSERT_EQ(edits.size(), 2u);
+  EXPECT_EQ(t::shownText(edits[0]), "Hotel Alpenhof");
+  EXPECT_EQ(t::shownText(edits[1]), "Oberstdorf");
+  EXPECT_NE(t::findByCaption(dialog, "Ort"), nullptr);
+  ASSERT_TRUE(t::waitUntil([&] { return edits[0]->hasFocus(); })) << "the first field has the focus";
+  auto ort = std::static_pointer_cast<gui::SingleLineEdit>(edits[1]);
+  t::pressTab(edits[0]);
+  ASSERT_TRUE(t::waitUntil([&] { return ort->hasFocus(); }));
+  ort->setMarked(1, 100);
+  t::typeText(ort, "Lindau");
+  EXPECT_EQ(t::shownText(ort), "Lindau");
+  t::click(t::findByCaption(dialog, "OK"));
+  ASSERT_EQ(run.wait(20s).how, t::Outcome::How::Returned);
+  EXPECT_FALSE(dialog->isCreated());
+  EXPECT_EQ(stored("P1ORT"), "Lindau");
+  EXPECT_EQ(stored("P1NAME"), "Hotel Alpenhof");
+  EXPECT_EQ(stored("P1ZIMMER"), "24");
+  // The claim was released: another program can claim the settings now.
+  testing_support::ChildProcess other(ZOV_CLAIM_SETTINGS, {drives.host(kDir).string(), sample::kSettingsSet});
+  EXPECT_EQ(other.firstLine(), "claimed");
+}
+
+TEST_F(SampleSettingsTest, ASecondRunningCopyIsRefusedWithAMessage) {
+  testing_support::ChildProcess first(ZOV_CLAIM_SETTINGS, {drives.host(kDir).string(), sample::kSettingsSet});
+  ASSERT_EQ(first.firstLine(), "claimed");
+  t::MainRun run(openFromMainWindow);
+  auto box = t::waitForBox();
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->text, "Die Einstellungen werden gerade an einem anderen Arbeitsplatz bearbeitet.");
+  EXPECT_EQ(box->title, "Einstellungen");
+  ASSERT_TRUE(t::pressBoxButton("OK"));
+  ASSERT_EQ(run.wait(20s).how, t::Outcome::How::Returned);
+  EXPECT_EQ(stored("P1ORT"), "Oberstdorf");
+  // After the first copy ends, this one gets the settings.
+  first.finish();
+  t::MainRun again(openFromMainWindow);
+  gui::Control::Ref dialog = t::waitForWindow("Einstellungen");
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(t::waitUntil([&] { return t::findByCaption(dialog, "Abbrechen") != nullptr; }));
+  t::click(t::findByCaption(dialog, "Abbrechen"));
+  EXPECT_EQ(again.wait(20s).how, t::Outcome::How::Returned);
+}
+
+}  // namespace

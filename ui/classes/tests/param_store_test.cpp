@@ -1,0 +1,146 @@
+// The parameter store between running programs: a claim is a lock on the set's marker row of
+// the settings table, seen by every other program on the same files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "core/globals.h"
+#include "core/object.h"
+#include "core/text.h"
+#include "data/catalogue.h"
+#include "data/framework.h"
+#include "platform/dbf/table.h"
+#include "platform/dbf/workarea.h"
+#include "platform/fs/fs.h"
+#include "platform/thread/thread.h"
+#include "tests/support/child_process.h"
+#include "tests/support/installation.h"
+#include "tests/support/temp_drives.h"
+#include "ui/classes/classes.h"
+#include "ui/classes/param_store.h"
+#include "ui/classes/zdialog.h"
+
+namespace dbf = platform::dbf;
+using core::Value;
+using testing_support::ChildProcess;
+using namespace ui::classes;
+
+namespace {
+
+class ParamStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::thread::cargo() = ui::classes::ZTHREAD().create();
+    platform::fs::makeDir("C:\\ZOV\\");
+    testing_support::writeIni("C:\\ZOV\\", {{"P1NAME", 1, "Hotel Alpen"}, {"P1ORT", 1, "Bonn"}});
+    {
+      dbf::Table t(dbf::hostPath("C:\\ZOV\\ini", ".dbf"));
+      t.createIndex(dbf::hostPath("C:\\ZOV\\ini", ".ntx"), "FNAME");
+    }
+    platform::fs::setCurrentDir("C:\\ZOV\\");
+    data::initFramework();
+    core::globals().declare("aDBFiles", data::XDBFILES());
+    cargo = newDialogCargo();
+  }
+  void TearDown() override {
+    dbf::closeAll();
+    core::globals().clear();
+  }
+
+  std::string hostDir() const { return drives.host("C:\\ZOV\\").string(); }
+  std::unique_ptr<ChildProcess> claimer(const std::string& id, std::vector<std::string> more = {}) {
+    std::vector<std::string> args{hostDir(), id};
+    args.insert(args.end(), more.begin(), more.end());
+    return std::make_unique<ChildProcess>(ZOV_CLAIM_SETTINGS, args);
+  }
+  // The marker rows of the settings table as stored.
+  int markerRows(const std::string& key) {
+    dbf::Table t(dbf::hostPath("C:\\ZOV\\ini", ".dbf"), {.readOnly = true});
+    int n = 0;
+    for (t.goTop(); !t.eof(); t.skip(1))
+      if (core::rtrim(t.get("FNAME").text()) == key) ++n;
+    return n;
+  }
+
+  testing_support::TempDrives drives;
+  Value cargo;
+};
+
+TEST_F(ParamStoreTest, ASecondProgramIsRefusedWhileTheFirstHoldsTheSetAndClaimsItAfterRelease) {
+  auto other = claimer("abc ");
+  ASSERT_EQ(other->firstLine(), "claimed");
+  EXPECT_EQ(markerRows("ENQ_ABC"), 1);  // trimmed and in capitals
+  EXPECT_FALSE(Par_Enq(cargo, "ABC"));
+  EXPECT_EQ(core::memberOf(cargo, "cPar_QID").text(), "ABC");
+  other->finish();
+  EXPECT_TRUE(Par_Enq(cargo));          // the identifier given before
+  EXPECT_EQ(markerRows("ENQ_ABC"), 1);  // found again, not appended again
+  // Now this program holds it.
+  EXPECT_EQ(claimer("ABC")->firstLine(), "refused");
+  EXPECT_TRUE(Par_Deq(cargo));
+  EXPECT_TRUE(core::memberOf(cargo, "cEnq_WA").isNil());
+  EXPECT_EQ(claimer("ABC")->firstLine(), "claimed");
+}
+
+TEST_F(ParamStoreTest, ReleaseWithoutAClaimIsFalseAndAnEmptyIdentifierClaimsNothing) {
+  EXPECT_FALSE(Par_Deq(cargo));
+  EXPECT_FALSE(Par_Enq(cargo));
+  EXPECT_TRUE(core::memberOf(cargo, "cEnq_WA").isNil());
+}
+
+TEST_F(ParamStoreTest, ARepeatedClaimLeavesNoLockedAreaBehind) {
+  // The other program claims twice with one cargo and releases once: nothing may stay locked.
+  auto other = claimer("DOPPELT", {"twice"});
+  ASSERT_EQ(other->firstLine(), "claimed");
+  EXPECT_TRUE(Par_Enq(cargo, "DOPPELT"));
+  // The same here: one open claim area after two claims.
+  const auto areasBefore = dbf::usedAreas().size();
+  EXPECT_TRUE(Par_Enq(cargo, "DOPPELT"));
+  EXPECT_EQ(dbf::usedAreas().size(), areasBefore);
+}
+
+TEST_F(ParamStoreTest, TwoProgramsClaimingANewSetAtOnceGiveExactlyOneClaim) {
+  for (int round = 0; round < 5; ++round) {
+    const std::string id = "NEU" + std::to_string(round);
+    const auto barrier = drives.root() / ("go" + id);
+    const auto r1 = drives.root() / ("r1" + id), r2 = drives.root() / ("r2" + id);
+    auto a = claimer(id, {"barrier=" + barrier.string(), "result=" + r1.string()});
+    auto b = claimer(id, {"barrier=" + barrier.string(), "result=" + r2.string()});
+    ASSERT_EQ(a->firstLine(), "ready");
+    ASSERT_EQ(b->firstLine(), "ready");
+    std::ofstream(barrier).put('x');
+    for (int i = 0; i < 6000 && !(std::filesystem::exists(r1) && std::filesystem::exists(r2)); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(std::filesystem::exists(r1) && std::filesystem::exists(r2));
+    const std::string one = testing_support::readHostFile(r1), two = testing_support::readHostFile(r2);
+    EXPECT_EQ((one == "claimed") + (two == "claimed"), 1) << one << " / " << two;
+    EXPECT_FALSE(Par_Enq(cargo, id));  // and this third one is refused while it holds
+  }
+}
+
+TEST_F(ParamStoreTest, ReadAndUpdateMoveTheNamedParametersThroughTheSettingsTable) {
+  EXPECT_FALSE(Par_Read(cargo));
+  EXPECT_FALSE(Par_Upd(cargo));
+  core::setMember(cargo, "aPar_Nam", core::arr("P1NAME", "P1ORT", "P1ZIMMER"));
+  core::globals().declare("P1NAME", "");
+  core::globals().declare("P1ORT", "");
+  core::globals().declare("P1ZIMMER", 12);
+  EXPECT_TRUE(Par_Read(cargo));
+  EXPECT_EQ(core::globals().get("P1NAME").text(), "Hotel Alpen");
+  EXPECT_EQ(core::globals().get("P1ORT").text(), "Bonn");
+  EXPECT_EQ(core::globals().get("P1ZIMMER").number(), 12);  // no row: unchanged
+  core::globals().set("P1ORT", "K\xF6ln");
+  core::globals().set("P1ZIMMER", 40);
+  EXPECT_TRUE(Par_Upd(cargo));
+  dbf::closeAll();
+  core::globals().set("P1ORT", "");
+  core::globals().set("P1ZIMMER", 0);
+  EXPECT_TRUE(Par_Read(cargo));
+  EXPECT_EQ(core::globals().get("P1ORT").text(), "K\xF6ln");
+  EXPECT_EQ(core::globals().get("P1ZIMMER").number(), 40);
+}
+
+}  // namespace
