@@ -154,16 +154,6 @@ bool OsFile::tryLock(std::uint64_t offset, std::uint64_t length, bool exclusive)
   fail("cannot lock", path_);
 }
 
-bool OsFile::lockWithin(std::uint64_t offset, std::uint64_t length, bool exclusive, int timeoutMs) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (int round = 0;; ++round) {
-    if (tryLock(offset, length, exclusive)) return true;
-    if (std::chrono::steady_clock::now() >= until) return false;
-    // Locks of this kind are held for one short operation: poll quickly, then back off.
-    std::this_thread::sleep_for(std::chrono::microseconds(round < 20 ? 50 : 2000));
-  }
-}
-
 void OsFile::unlock(std::uint64_t offset, std::uint64_t length) {
   // Windows unlocks exactly the ranges that were locked: every held range inside this one.
   for (auto it = held_.lower_bound(offset); it != held_.end() && it->first < offset + length;) {
