@@ -175,6 +175,8 @@ void openSettings() {
     ui::classes::Par_Deq(cargo);
     fw::XP_FOCUS(core::memberOf(cargo, "OldFocus"));
     gui::requireControl(dlg)->destroy();
+    // The dialog's keys hold this action and the action held the dialog: let it go.
+    *dialogRef = Value();
     showStatus(save ? "Einstellungen gesichert" : "Einstellungen nicht ge\xE4ndert");
   };
   const Value keys = core::arr(core::arr("OK", action([leave] { leave(true); }), gui::key::kEnter),
@@ -186,6 +188,7 @@ void openSettings() {
   if (!ui::classes::Par_Enq(cargo, kSettingsSet)) {
     ui::classes::Par_Deq(cargo);
     dialog->destroy();
+    *dialogRef = Value();
     gui::messageBox("Die Einstellungen werden gerade an einem anderen Arbeitsplatz bearbeitet.",
                     "Einstellungen", Value(mainWindow()));
     showStatus("Einstellungen an einem anderen Arbeitsplatz in Arbeit", "W");

@@ -219,7 +219,11 @@ TEST_F(BindingTest, TheLoopAppliesTheFocusRequestAfterTheHandlerAndReturnsWhenTh
     s->second = gui::requireControl(field(a, "B", "C", {10, 40}));
     s->next = gui::PushButton::make(a);
     s->next->create({10, 80}, {80, 24});
-    s->next->setHandler(gui::ev::kActivate, Value(core::Callback([s](const std::vector<Value>&) {
+    // The handler holds the shared state weakly: the state holds the button.
+    s->next->setHandler(gui::ev::kActivate,
+                        Value(core::Callback([w = std::weak_ptr<Shared>(s)](const std::vector<Value>&) {
+                          auto s = w.lock();
+                          if (!s) return Value();
                           XP_FOCUS(Value(s->second));
                           // The request waits for the loop: the focus has not moved yet.
                           s->focusInHandler = s->second->hasFocus();
