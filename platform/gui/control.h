@@ -47,6 +47,7 @@ enum class Kind {
   Menu,
   HelpLabel,
   FileDialog,
+  TipWindow,  // a tooltip's pop-up (tip_window.h)
 };
 
 // The class name of a kind as the program reads it ("Dialog", "SingleLineEdit", ...).

@@ -124,6 +124,8 @@ void popupMenu(Control& menu, const Control::Ref& over, Point pos,
                const std::vector<std::pair<std::string, bool>>& items);
 // The browse's window (browse.cpp).
 QWidget* buildBrowse(Control& browse, QWidget* parent);
+// A tooltip's pop-up window (tip_window.cpp).
+QWidget* buildTipWindow(QWidget* parent);
 void applyCaption(Control& control);
 void applyFont(Control& control);
 void applyColours(Control& control);

@@ -547,12 +547,17 @@ void build(Control& c) {
     case Kind::Menu:
       w = new QMenu();
       break;
+    case Kind::TipWindow:
+      w = buildTipWindow(pw);
+      break;
     default:
       throw core::RuntimeFailure(c.className() + " kann so nicht erzeugt werden");
   }
   // A control other than a dialog directly on the desktop is a pop-up without a frame.
   if (pw == nullptr && c.kind() != Kind::Dialog && c.kind() != Kind::Menu)
     w->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+  // A tooltip's pop-up lets the mouse through to the window below it.
+  if (c.kind() == Kind::TipWindow) w->setWindowFlag(Qt::WindowTransparentForInput);
   m.widget = w;
   if (!m.client) m.client = w;
   registerWidget(w, c);

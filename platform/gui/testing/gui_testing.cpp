@@ -545,6 +545,24 @@ std::string hostTooltip(const Control::Ref& control) {
   return onGui([&] { return detail::cp(widgetOf(control)->toolTip()); });
 }
 
+void moveMouseOnDesktop(Point desktopPos) {
+  onGui([&] {
+    const int desktopHeight = desktopSize().height;
+    const QPoint global(desktopPos.x, desktopHeight - desktopPos.y);
+    QWidget* top = QApplication::topLevelAt(global);
+    if (top == nullptr || top->windowHandle() == nullptr)
+      throw core::RuntimeFailure("Kein Fenster unter dem Mauszeiger");
+    QTest::mouseMove(top->windowHandle(), top->mapFromGlobal(global));
+  });
+}
+
+bool showsWaitPointer(const Control::Ref& control) {
+  return onGui([&] {
+    QWidget* w = widgetOf(control);
+    return w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::WaitCursor;
+  });
+}
+
 bool savePng(const Control::Ref& control, const std::string& hostPath) {
   return onGui([&] {
     QWidget* w = widgetOf(control);

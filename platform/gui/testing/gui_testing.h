@@ -179,6 +179,12 @@ class RepaintCounter {
   std::unique_ptr<Impl> impl_;
 };
 
+// The operator's mouse moved to a desktop position (lower left, y upwards): the window system
+// finds the window and the control below it, as for the real mouse.
+void moveMouseOnDesktop(Point desktopPos);
+// True when the control's window shows the system's wait pointer.
+bool showsWaitPointer(const Control::Ref& control);
+
 // Waits until pred holds, checking every few milliseconds; false after the timeout.
 bool waitUntil(const std::function<bool()>& pred, Millis timeout = 10s);
 

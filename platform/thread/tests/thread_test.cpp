@@ -15,6 +15,7 @@
 #include "core/object.h"
 #include "platform/thread/guard.h"
 #include "platform/thread/program.h"
+#include "platform/thread/thread_object.h"
 
 namespace thread = platform::thread;
 using Clock = std::chrono::steady_clock;
@@ -209,6 +210,69 @@ TEST_F(ThreadTest, AFailureLeavingAThreadEndsTheProgram) {
   EXPECT_NE(got[0].reason.find("damaged table"), std::string::npos);
   EXPECT_EQ(got[1].exitCode, 3);
   EXPECT_EQ(got[1].reason, "Abbruch");
+}
+
+// A thread object that records its steps, as the tip engine's thread runs them.
+class StepRecorder : public thread::Thread {
+ public:
+  explicit StepRecorder(bool loopForEver) : loopForEver_(loopForEver) {}
+  ~StepRecorder() override { stop(); }
+  std::vector<std::string> steps() {
+    std::lock_guard lock(mutex_);
+    return steps_;
+  }
+  std::promise<void> inBody;
+
+ protected:
+  void atStart() override {
+    thread::cargo() = core::Value(zThread().create());
+    note("atStart " + thread::currentName());
+  }
+  void execute() override {
+    note("execute, nErrStat " + std::to_string(platform::errStat()));
+    inBody.set_value();
+    while (loopForEver_) sleep(1);
+  }
+  void atEnd() override { note("atEnd"); }
+
+ private:
+  void note(const std::string& step) {
+    std::lock_guard lock(mutex_);
+    steps_.push_back(step);
+  }
+  bool loopForEver_;
+  std::mutex mutex_;
+  std::vector<std::string> steps_;
+};
+
+TEST_F(ThreadTest, AThreadObjectRunsItsStartBodyAndEndStepsInItsOwnThread) {
+  StepRecorder returning(false);
+  returning.start("Steps");
+  returning.inBody.get_future().wait();
+  returning.stop();  // waits for the end
+  EXPECT_FALSE(returning.isRunning());
+  EXPECT_EQ(returning.steps(), (std::vector<std::string>{"atStart Steps", "execute, nErrStat 0", "atEnd"}));
+}
+
+TEST_F(ThreadTest, StopEndsABodyThatLoopsForEverAndStillRunsItsEndStep) {
+  StepRecorder looping(true);
+  looping.start("Looping");
+  looping.inBody.get_future().wait();
+  EXPECT_TRUE(looping.isRunning());
+  looping.start("Again");  // runs already: no second thread
+  looping.stop();
+  EXPECT_FALSE(looping.isRunning());
+  EXPECT_EQ(looping.steps(), (std::vector<std::string>{"atStart Looping", "execute, nErrStat 0", "atEnd"}));
+  EXPECT_TRUE(ends().empty());  // stopping is no program end
+}
+
+TEST_F(ThreadTest, TheProgramsEndEndsAThreadObjectWithItsEndStep) {
+  StepRecorder looping(true);
+  looping.start("Looping");
+  looping.inBody.get_future().wait();
+  thread::stopAll();
+  EXPECT_FALSE(looping.isRunning());
+  EXPECT_EQ(looping.steps().back(), "atEnd");
 }
 
 }  // namespace
