@@ -8,6 +8,7 @@
 #include "platform/thread/thread.h"
 #include "sample/guest_register.h"
 #include "ui/classes/classes.h"
+#include "ui/tooltips/tip_engine.h"
 
 namespace {
 std::string programDir(const std::filesystem::path& host) {
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
   const std::string dir = programDir(argc > 1 ? argv[1] : "zov_sample_data");
   platform::gui::runApplication(argc, argv, [dir] {
     platform::thread::cargo() = ui::classes::ZTHREAD().create();
+    // The tips come from the framework's engine, which watches this thread's windows.
+    platform::gui::setToolkitTooltips(false);
+    ui::tooltips::zTipEngine tips;
+    tips.start("Tooltips");
     sample::writeDemoData(dir);
     sample::startRegister(dir);
     sample::runMainWindow(sample::openMainWindow());

@@ -18,6 +18,7 @@
 // (cycle()); the product starts it as a thread (start()).
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,8 +69,9 @@ class zTipEngine : public platform::thread::Thread {
   void showTip();
   void hideTip();
 
-  // State, for the engine's thread.
+  // Whether a tip is shown: any thread may ask.
   bool tipIsShown() const { return lTipIsShown; }
+  // The pop-up and the producer, for the engine's thread.
   std::shared_ptr<gui::TipWindow> tip() const { return oTip; }
   std::thread::id producer() const { return producerID; }
 
@@ -97,7 +99,7 @@ class zTipEngine : public platform::thread::Thread {
   double nLastTipTime = 0;
   std::optional<gui::Point> aLastMotionPos;
   std::shared_ptr<gui::TipWindow> oTip;
-  bool lTipIsShown = false;
+  std::atomic<bool> lTipIsShown{false};
   double nTipSensitivity = kRestSeconds;
 
   // The watch loop's own: when the rest began, the event seen in the last look, the looks
