@@ -2,7 +2,15 @@
 // thread that made it, and the operator's mouse moved over a real push button.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
+#include "core/object.h"
+#include "core/text.h"
+#include "platform/dbf/workarea.h"
 #include "platform/gui/testing/gui_testing.h"
+#include "platform/thread/guard.h"
+#include "platform/thread/thread.h"
+#include "tests/support/temp_drives.h"
 #include "ui/tooltips/tests/shown_tips.h"
 #include "ui/tooltips/tip_engine.h"
 #include "ui/tooltips/tip_label.h"
@@ -12,6 +20,7 @@ namespace tips = ui::tooltips;
 using core::Value;
 using gui::Point;
 using namespace std::chrono_literals;
+using namespace core::literals;
 
 namespace {
 
@@ -31,9 +40,7 @@ TEST_F(TipEngineEndToEnd, TheMouseRestingOnAButtonBringsItsTipAndAClickTakesItAw
   auto ok = gui::PushButton::make(dialog);
   ok->setCaption("OK");
   ok->create({20, 15}, {90, 30});
-  tips::attachTipLabel(Value(ok),
-                       "Speichern und schlie\xDF"
-                       "en\r\n(Taste Enter)");
+  tips::attachTipLabel(Value(ok), "Speichern und schließen\r\n(Taste Enter)"_w);
 
   tips::zTipEngine engine;  // made here: this thread's windows are the ones it watches
   engine.start("Tooltips");
@@ -47,19 +54,53 @@ TEST_F(TipEngineEndToEnd, TheMouseRestingOnAButtonBringsItsTipAndAClickTakesItAw
   EXPECT_EQ(tip->absolutePosition(), (Point{abs.x + inButton.x + 6, abs.y + inButton.y - 40}));
   const gui::TipDrawing drawn = tip->drawn();
   ASSERT_EQ(drawn.lines.size(), 2u);
-  EXPECT_EQ(drawn.lines[0], (gui::TipLine{{4, 20},
-                                          "Speichern und schlie\xDF"
-                                          "en"}));
+  EXPECT_EQ(drawn.lines[0], (gui::TipLine{{4, 20}, "Speichern und schließen"_w}));
   EXPECT_EQ(drawn.lines[1], (gui::TipLine{{4, 4}, "(Taste Enter)"}));
-  EXPECT_EQ(tip->size().width, gui::textSize("10.Arial",
-                                             "Speichern und schlie\xDF"
-                                             "en")
-                                       .width +
-                                   8);
+  EXPECT_EQ(tip->size().width, gui::textSize("10.Arial", "Speichern und schließen"_w).width + 8);
+  // The engine only looked: the mouse's move is still waiting for this thread.
+  EXPECT_GE(gui::threadQueue()->pending(), 1u);
 
   gui::testing::click(ok);
   EXPECT_TRUE(gui::testing::waitUntil([] { return tips::testing::shownTips().empty(); }, 5s));
   engine.stop();
+}
+
+// The engine's thread as the product starts it, opening a table of its own in between.
+class TableOpeningEngine : public tips::zTipEngine {
+ public:
+  ~TableOpeningEngine() override { stop(); }
+  std::atomic<bool> started{false};
+  std::string cargoClass;
+  long errStatAtStart = -1;
+  std::size_t areasOpen = 0;
+  std::size_t areasLeftAtEnd = 99;
+
+ protected:
+  void atStart() override {
+    zTipEngine::atStart();
+    cargoClass = platform::thread::cargo().object()->className();
+    errStatAtStart = platform::errStat();
+    platform::dbf::createTable("C:\\TIPS", {{"NAME", 'C', 10, 0}});
+    platform::dbf::use("C:\\TIPS");
+    areasOpen = platform::dbf::usedAreas().size();
+    started = true;
+  }
+  void atEnd() override {
+    zTipEngine::atEnd();
+    areasLeftAtEnd = platform::dbf::usedAreas().size();
+  }
+};
+
+TEST_F(TipEngineEndToEnd, TheEnginesThreadGetsAThreadCargoAndClosesItsTablesWhenItEnds) {
+  testing_support::TempDrives drives;
+  TableOpeningEngine engine;
+  engine.start("Tooltips");
+  ASSERT_TRUE(gui::testing::waitUntil([&] { return engine.started.load(); }, 5s));
+  engine.stop();
+  EXPECT_EQ(engine.cargoClass, "zThread");
+  EXPECT_EQ(engine.errStatAtStart, 0);
+  EXPECT_EQ(engine.areasOpen, 1u);
+  EXPECT_EQ(engine.areasLeftAtEnd, 0u);
 }
 
 }  // namespace

@@ -176,21 +176,21 @@ TEST_F(TipEngineTest, AClickHidesTheTipAndBlocksItsControlUntilTheMouseIsOnAnoth
 }
 
 TEST_F(TipEngineTest, ThreeLinesAreDrawnSixteenPixelsApartInABoxOfTheWidestLinePlusEight) {
-  auto three = button({200, 10}, "Erste Zeile\r\nDie zweite, l\xE4ngste Zeile   \r\nDritte");
+  auto three = button({200, 10}, "Erste Zeile\r\nDie zweite, längste Zeile   \r\nDritte"_w);
   motion(three, {10, 10});
   run(1.3);
   auto shown = shownTips();
   ASSERT_EQ(shown.size(), 1u);
   const gui::TipDrawing drawn = shown[0]->drawn();
   const std::vector<gui::TipLine> expected{
-      {{4, 36}, "Erste Zeile"}, {{4, 20}, "Die zweite, l\xE4ngste Zeile"}, {{4, 4}, "Dritte"}};
+      {{4, 36}, "Erste Zeile"}, {{4, 20}, "Die zweite, längste Zeile"_w}, {{4, 4}, "Dritte"}};
   EXPECT_EQ(drawn.lines, expected);
   EXPECT_EQ(drawn.fillColour, gui::colour::kTooltipBack);
   EXPECT_EQ(drawn.textColour, gui::colour::kTooltipText);
 
   const std::string font = "10.Arial";
-  const gui::Size widest = gui::textSize(font, "Die zweite, l\xE4ngste Zeile");
-  ASSERT_GT(gui::textSize(font, "Die zweite, l\xE4ngste Zeile").width,
+  const gui::Size widest = gui::textSize(font, "Die zweite, längste Zeile"_w);
+  ASSERT_GT(gui::textSize(font, "Die zweite, längste Zeile"_w).width,
             gui::textSize(font, "Erste Zeile").width);
   const gui::Size size = shown[0]->size();
   EXPECT_EQ(size.width, widest.width + 8);
