@@ -47,6 +47,8 @@ TEST_F(TipEngineEndToEnd, TheMouseRestingOnAButtonBringsItsTipAndAClickTakesItAw
 
   const Point inButton{30, 12};
   const Point abs = ok->absolutePosition();
+  // From the bare dialog onto the button: the toolkit drops a move to where the mouse is.
+  gui::testing::moveMouseOnDesktop({abs.x + 200, abs.y + 80});
   gui::testing::moveMouseOnDesktop({abs.x + inButton.x, abs.y + inButton.y});
   ASSERT_TRUE(gui::testing::waitUntil([] { return tips::testing::shownTips().size() == 1; }, 5s));
 
