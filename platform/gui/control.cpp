@@ -216,9 +216,27 @@ void Control::create(Point pos, Size size, bool visible) {
 }
 
 void Control::destroy() {
+  // Callbacks and cargo often hold the control they belong to (a field's cargo names the field,
+  // a button's action the dialog): the removed controls let go of them, or a closed dialog
+  // would keep itself and its fields alive. A dialog keeps its cargo: the caller reads its
+  // result there after the close. What is let go is released here, after the window thread is
+  // done, so that nothing a callback held is torn down inside the toolkit's work.
+  std::vector<Ref> removed;
+  std::vector<core::Value> released;
   onGui([&] {
     if (impl_->status != kStatusCreated) return;
     Ref keep = self();
+    removed.push_back(keep);
+    for (std::size_t i = 0; i < removed.size(); ++i)
+      for (const Ref& child : removed[i]->impl().children) removed.push_back(child);
+    for (const Ref& c : removed) {
+      std::lock_guard lock(c->mutex_);
+      for (auto& [code, callback] : c->handlers_) released.push_back(std::move(callback));
+      c->handlers_.clear();
+      if (c->kind_ == Kind::Dialog) continue;
+      for (auto& [name, value] : c->members_)
+        if (sameName(name, "cargo")) released.push_back(std::exchange(value, core::Value()));
+    }
     QPointer<QWidget> w = impl_->widget;
     detail::unbuild(*this);
     markDestroyed(*this);

@@ -89,6 +89,43 @@ TEST_F(ControlsTest, EveryKindIsCreatedWithItsClassNameAndDestroyedWithItsChildr
   EXPECT_EQ(dialog->size(), (gui::Size{500, 400}));
 }
 
+TEST_F(ControlsTest, ADestroyedDialogLetsGoOfItsControlsAndKeepsOnlyItsOwnCargo) {
+  // The usual cycles: a field whose cargo names the field, a button whose action holds the
+  // dialog, a dialog whose close callback holds the dialog.
+  auto closing = gui::Dialog::make();
+  closing->create({20, 20}, {300, 200});
+  auto field = gui::SingleLineEdit::make(closing);
+  field->create({10, 10}, {100, 20});
+  field->setCargo(Value::array({Value(field), Value("Name")}));
+  auto button = gui::PushButton::make(closing);
+  button->create({10, 40}, {80, 24});
+  {
+    const Value holdsDialog(core::Callback([closing](const std::vector<Value>&) { return Value(closing); }));
+    button->setHandler(gui::ev::kActivate, holdsDialog);
+    closing->setHandler(gui::ev::kClose, holdsDialog);
+  }
+  closing->setCargo(Value::array({Value(7)}));
+  std::weak_ptr<gui::Control> weakDialog = closing, weakField = field, weakButton = button,
+                              weakArea = closing->drawingArea();
+  field.reset();
+  button.reset();
+
+  closing->destroy();
+  gui::threadQueue()->clear();  // events not yet fetched name their controls too
+  EXPECT_TRUE(weakField.expired());
+  EXPECT_TRUE(weakButton.expired());
+  EXPECT_TRUE(weakArea.lock() != nullptr) << "the dialog still holds its drawing area";
+  EXPECT_TRUE(closing->handler(gui::ev::kClose).isNil());
+  // The dialog's own cargo stays readable and may be replaced by its caller.
+  ASSERT_TRUE(closing->cargo().isArray());
+  EXPECT_EQ(closing->cargo()[1].number(), 7);
+  closing->setCargo(Value("Ergebnis"));
+  EXPECT_EQ(closing->cargo().text(), "Ergebnis");
+  closing.reset();
+  EXPECT_TRUE(weakDialog.expired());
+  EXPECT_TRUE(weakArea.expired());
+}
+
 TEST_F(ControlsTest, ControlsInAParentThatIsNotCreatedCannotBeCreated) {
   auto later = gui::Dialog::make();
   auto label = gui::Static::make(later);
