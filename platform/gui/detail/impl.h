@@ -107,6 +107,9 @@ QIcon iconOf(int number);
 Control::Ref controlOf(const QObject* object);
 void registerWidget(QWidget* widget, Control& control);
 
+// The window flags of a dialog's window: title, system menu, minimise and close buttons, and
+// the maximise button when wanted.
+Qt::WindowFlags dialogWindowFlags(bool maximiseButton);
 // Window thread: build the control's window(s), place, apply settings, destroy.
 void build(Control& control);
 void place(Control& control);

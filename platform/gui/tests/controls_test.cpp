@@ -10,6 +10,8 @@
 #include "platform/gui/browse.h"
 #include "platform/gui/codes.h"
 #include "platform/gui/control.h"
+#include "platform/gui/detail/bridge.h"
+#include "platform/gui/detail/impl.h"
 #include "platform/gui/events.h"
 #include "platform/gui/testing/gui_testing.h"
 
@@ -350,6 +352,30 @@ TEST_F(ControlsTest, MenuItemRunsItsCallbackOnTheThreadThatMadeTheMenu) {
   EXPECT_EQ(got[0].number(), 2);
   EXPECT_EQ(gui::asControl(got[2]), menu);
   EXPECT_FALSE(menu->isOpen());
+}
+
+TEST_F(ControlsTest, AWindowWithoutMaximiseButtonNamesTheButtonsItKeeps) {
+  // A window that names no button at all is given every one by the window manager.
+  auto flagsOf = [](const gui::Control::Ref& c) {
+    return gui::detail::onGui([&] { return c->impl().widget->windowFlags(); });
+  };
+  auto plain = gui::Dialog::make();
+  plain->setMaximiseButton(false);
+  plain->create({30, 30}, {300, 200});
+  Qt::WindowFlags flags = flagsOf(plain);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+  // Switched on and off again while shown: the window stays shown where it was.
+  plain->setMaximiseButton(true);
+  EXPECT_TRUE(flagsOf(plain) & Qt::WindowMaximizeButtonHint);
+  plain->setMaximiseButton(false);
+  EXPECT_FALSE(flagsOf(plain) & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(flagsOf(plain) & Qt::WindowMinimizeButtonHint);
+  EXPECT_TRUE(plain->isVisible());
+  EXPECT_EQ(plain->position(), (gui::Point{30, 30}));
+  EXPECT_EQ(plain->size(), (gui::Size{300, 200}));
 }
 
 TEST_F(ControlsTest, ModalDialogAndMinimumSize) {
