@@ -76,6 +76,11 @@ void markDestroyed(Control& c) {
 
 }  // namespace
 
+std::mutex& detail::treeMutex() {
+  static std::mutex m;
+  return m;
+}
+
 std::string kindClassName(Kind kind) {
   for (const auto& row : kKindNames)
     if (row.kind == kind) return row.name;
@@ -171,24 +176,25 @@ void Control::setOwner(const Ref& owner) {
   onGui([&] { impl_->owner = owner; });
 }
 
+// The tree is read under its lock, without a trip to the window thread: the framework looks
+// its fields up by walking the tree once per name.
 std::vector<Control::Ref> Control::children() const {
-  return onGui([&] { return impl_->children; });
+  std::lock_guard lock(detail::treeMutex());
+  return impl_->children;
 }
 
 std::vector<std::vector<Control::Ref>> Control::treeLevels(int depth) const {
-  return onGui([&] {
-    std::vector<std::vector<Ref>> levels;
-    auto me = std::const_pointer_cast<Control>(std::static_pointer_cast<const Control>(shared_from_this()));
-    std::vector<Ref> level{me};
-    for (int n = 0; n <= depth && !level.empty(); ++n) {
-      std::vector<Ref> next;
-      for (const auto& c : level)
-        next.insert(next.end(), c->impl().children.begin(), c->impl().children.end());
-      levels.push_back(std::move(level));
-      level = std::move(next);
-    }
-    return levels;
-  });
+  std::lock_guard lock(detail::treeMutex());
+  std::vector<std::vector<Ref>> levels;
+  auto me = std::const_pointer_cast<Control>(std::static_pointer_cast<const Control>(shared_from_this()));
+  std::vector<Ref> level{me};
+  for (int n = 0; n <= depth && !level.empty(); ++n) {
+    std::vector<Ref> next;
+    for (const auto& c : level) next.insert(next.end(), c->impl().children.begin(), c->impl().children.end());
+    levels.push_back(std::move(level));
+    level = std::move(next);
+  }
+  return levels;
 }
 
 void Control::create() {
@@ -201,8 +207,10 @@ void Control::create() {
     if (!windowless(kind_)) detail::build(*this);
     impl_->status = kStatusCreated;
     if (p && kind_ != Kind::HelpLabel && kind_ != Kind::BrowseColumn && kind_ != Kind::FileDialog &&
-        kind_ != Kind::Menu)
+        kind_ != Kind::Menu) {
+      std::lock_guard lock(detail::treeMutex());
       p->impl().children.push_back(self());
+    }
   });
 }
 
@@ -239,14 +247,17 @@ void Control::destroy() {
     }
     QPointer<QWidget> w = impl_->widget;
     detail::unbuild(*this);
-    markDestroyed(*this);
+    {
+      std::lock_guard lock(detail::treeMutex());
+      markDestroyed(*this);
+      if (Ref p = impl_->parent.lock()) {
+        auto& siblings = p->impl().children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), keep), siblings.end());
+      }
+    }
     if (w) {
       w->hide();
       w->deleteLater();
-    }
-    if (Ref p = impl_->parent.lock()) {
-      auto& siblings = p->impl().children;
-      siblings.erase(std::remove(siblings.begin(), siblings.end(), keep), siblings.end());
     }
   });
 }

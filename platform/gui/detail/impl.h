@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,9 +32,9 @@ struct Control::Impl {
 
   // Window thread only.
   std::weak_ptr<Control> owner;
-  QPointer<QWidget> widget;  // the control's own window
-  QPointer<QWidget> client;  // where the windows of its children go
-  std::vector<Control::Ref> children;
+  QPointer<QWidget> widget;            // the control's own window
+  QPointer<QWidget> client;            // where the windows of its children go
+  std::vector<Control::Ref> children;  // changed here under detail::treeMutex(), read anywhere under it
   int status = kStatusInit;
   Point pos;
   Size size;
@@ -91,6 +92,10 @@ struct Control::Impl {
 namespace detail {
 
 bool haveGui();
+
+// Guards the children lists: the window thread changes them under it, and any thread may read
+// the tree under it.
+std::mutex& treeMutex();
 
 // Texts: Windows-1252 in the program, Unicode in the toolkit. Line breaks become '\n'.
 QString qs(const std::string& cp1252);

@@ -526,8 +526,11 @@ void build(Control& c) {
       registerWidget(da, *area);
       applyFont(*area);
       applyColours(*area);
-      m.children.clear();
-      m.children.push_back(area);
+      {
+        std::lock_guard lock(treeMutex());
+        m.children.clear();
+        m.children.push_back(area);
+      }
       m.client = da;
       break;
     }
