@@ -1,5 +1,6 @@
 #include "platform/clock/clock.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -7,6 +8,8 @@
 namespace platform::clock {
 
 namespace {
+std::atomic<double> gSetTimeOfDay{-1};  // negative: the system's clock
+
 std::tm localNow(double* fraction = nullptr) {
   auto now = std::chrono::system_clock::now();
   std::time_t t = std::chrono::system_clock::to_time_t(now);
@@ -31,12 +34,19 @@ core::Date today() {
 
 std::string timeOfDay() {
   std::tm tm = localNow();
+  if (const double set = gSetTimeOfDay; set >= 0) {
+    const int whole = static_cast<int>(set);
+    tm.tm_hour = whole / 3600;
+    tm.tm_min = whole / 60 % 60;
+    tm.tm_sec = whole % 60;
+  }
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
   return buf;
 }
 
 double secondsSinceMidnight() {
+  if (const double set = gSetTimeOfDay; set >= 0) return set;
   double fraction = 0;
   std::tm tm = localNow(&fraction);
   return tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + fraction;
@@ -44,6 +54,10 @@ double secondsSinceMidnight() {
 
 int dayOfWeek() {
   return today().dow();
+}
+
+void setTimeOfDay(double secondsSinceMidnight) {
+  gSetTimeOfDay = secondsSinceMidnight;
 }
 
 }  // namespace platform::clock

@@ -77,6 +77,11 @@ void markDestroyed(Control& c) {
 
 }  // namespace
 
+std::mutex& detail::treeMutex() {
+  static std::mutex m;
+  return m;
+}
+
 std::string kindClassName(Kind kind) {
   for (const auto& row : kKindNames)
     if (row.kind == kind) return row.name;
@@ -172,24 +177,25 @@ void Control::setOwner(const Ref& owner) {
   onGui([&] { impl_->owner = owner; });
 }
 
+// The tree is read under its lock, without a trip to the window thread: the framework looks
+// its fields up by walking the tree once per name.
 std::vector<Control::Ref> Control::children() const {
-  return onGui([&] { return impl_->children; });
+  std::lock_guard lock(detail::treeMutex());
+  return impl_->children;
 }
 
 std::vector<std::vector<Control::Ref>> Control::treeLevels(int depth) const {
-  return onGui([&] {
-    std::vector<std::vector<Ref>> levels;
-    auto me = std::const_pointer_cast<Control>(std::static_pointer_cast<const Control>(shared_from_this()));
-    std::vector<Ref> level{me};
-    for (int n = 0; n <= depth && !level.empty(); ++n) {
-      std::vector<Ref> next;
-      for (const auto& c : level)
-        next.insert(next.end(), c->impl().children.begin(), c->impl().children.end());
-      levels.push_back(std::move(level));
-      level = std::move(next);
-    }
-    return levels;
-  });
+  std::lock_guard lock(detail::treeMutex());
+  std::vector<std::vector<Ref>> levels;
+  auto me = std::const_pointer_cast<Control>(std::static_pointer_cast<const Control>(shared_from_this()));
+  std::vector<Ref> level{me};
+  for (int n = 0; n <= depth && !level.empty(); ++n) {
+    std::vector<Ref> next;
+    for (const auto& c : level) next.insert(next.end(), c->impl().children.begin(), c->impl().children.end());
+    levels.push_back(std::move(level));
+    level = std::move(next);
+  }
+  return levels;
 }
 
 void Control::create() {
@@ -202,8 +208,10 @@ void Control::create() {
     if (!windowless(kind_)) detail::build(*this);
     impl_->status = kStatusCreated;
     if (p && kind_ != Kind::HelpLabel && kind_ != Kind::BrowseColumn && kind_ != Kind::FileDialog &&
-        kind_ != Kind::Menu)
+        kind_ != Kind::Menu) {
+      std::lock_guard lock(detail::treeMutex());
       p->impl().children.push_back(self());
+    }
   });
 }
 
@@ -217,19 +225,40 @@ void Control::create(Point pos, Size size, bool visible) {
 }
 
 void Control::destroy() {
+  // Callbacks and cargo often hold the control they belong to (a field's cargo names the field,
+  // a button's action the dialog): the removed controls let go of them, or a closed dialog
+  // would keep itself and its fields alive. A dialog keeps its cargo: the caller reads its
+  // result there after the close. What is let go is released here, after the window thread is
+  // done, so that nothing a callback held is torn down inside the toolkit's work.
+  std::vector<Ref> removed;
+  std::vector<core::Value> released;
   onGui([&] {
     if (impl_->status != kStatusCreated) return;
     Ref keep = self();
+    removed.push_back(keep);
+    for (std::size_t i = 0; i < removed.size(); ++i)
+      for (const Ref& child : removed[i]->impl().children) removed.push_back(child);
+    for (const Ref& c : removed) {
+      std::lock_guard lock(c->mutex_);
+      for (auto& [code, callback] : c->handlers_) released.push_back(std::move(callback));
+      c->handlers_.clear();
+      if (c->kind_ == Kind::Dialog) continue;
+      for (auto& [name, value] : c->members_)
+        if (sameName(name, "cargo")) released.push_back(std::exchange(value, core::Value()));
+    }
     QPointer<QWidget> w = impl_->widget;
     detail::unbuild(*this);
-    markDestroyed(*this);
+    {
+      std::lock_guard lock(detail::treeMutex());
+      markDestroyed(*this);
+      if (Ref p = impl_->parent.lock()) {
+        auto& siblings = p->impl().children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), keep), siblings.end());
+      }
+    }
     if (w) {
       w->hide();
       w->deleteLater();
-    }
-    if (Ref p = impl_->parent.lock()) {
-      auto& siblings = p->impl().children;
-      siblings.erase(std::remove(siblings.begin(), siblings.end(), keep), siblings.end());
     }
   });
 }

@@ -6,7 +6,9 @@
 //
 // Life: a control is made with its parent and owner (make), configured, then created (create);
 // settings given before create apply when it is created. destroy() removes the window and all
-// its children; the object lives on while referenced and may be created again.
+// its children; the object lives on while referenced and may be created again. The removed
+// controls let go of their callbacks, and all but dialogs of their cargo (a dialog's cargo
+// stays readable and may be replaced): what held the control through them no longer does.
 //
 // A control whose parent is a dialog is placed into the dialog's drawing area. A parent of
 // nullptr is the desktop. A dialog is always a window of its own; its position is counted from

@@ -122,7 +122,12 @@ void Dialog::setMinimumSize(Size size) {
 void Dialog::setMaximiseButton(bool on) {
   onGui([&] {
     impl().maxButton = on;
-    if (impl().widget) impl().widget->setWindowFlag(Qt::WindowMaximizeButtonHint, on);
+    QWidget* w = impl().widget;
+    if (w == nullptr || w->windowFlags() == detail::dialogWindowFlags(on)) return;
+    // New flags take the window off the screen; it comes back where it was.
+    const bool shown = w->isVisible();
+    w->setWindowFlags(detail::dialogWindowFlags(on));
+    if (shown) w->show();
   });
 }
 

@@ -20,13 +20,6 @@ namespace dbf = platform::dbf;
 using core::Value;
 using namespace std::chrono_literals;
 
-// Open point: a closed framework dialog still holds its fields through their cargo and
-// callbacks, so this program's windows are not all freed when they close. Until the
-// framework breaks that cycle on destroy, the leak check is off for this test program only.
-extern "C" const char* __lsan_default_options() {
-  return "detect_leaks=0";
-}
-
 namespace {
 
 class SampleSettingsTest : public ::testing::Test {

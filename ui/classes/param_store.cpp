@@ -16,6 +16,15 @@ using core::Value;
 
 namespace {
 
+std::function<void(const std::string&)>& claimStepHook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
+void claimStep(const std::string& step) {
+  if (claimStepHook()) claimStepHook()(step);
+}
+
 std::string textMember(const Value& cargo, std::string_view name) {
   const Value v = core::memberOf(cargo, name);
   return v.isText() ? v.text() : std::string();
@@ -71,10 +80,12 @@ bool Par_Enq(const Value& cargo, const std::string& id) {
   core::setMember(cargo, "cEnq_WA", alias);
   dbf::Table& table = dbf::current();
   if (!table.seek(Value(key))) {
+    claimStep("missing");
     table.append();
     table.put("FNAME", Value(key));
     table.commit();
     table.unlockAll();
+    claimStep("appended");
     // Two stations may append a marker row for a new set at once: both look again, and both
     // find the first of the equal rows, so they contend for the same lock.
     table.seek(Value(key));
@@ -106,6 +117,10 @@ bool Par_Upd(const Value& cargo) {
     if (name.isText()) XINI_UPD(name.text());
   if (dbf::selectAlias("ini")) dbf::current().commit();
   return true;
+}
+
+void setClaimStepHook(std::function<void(const std::string& step)> hook) {
+  claimStepHook() = std::move(hook);
 }
 
 void XINI_GET(const std::string& name) {

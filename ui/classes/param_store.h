@@ -8,6 +8,7 @@
 // caller's current directory is the data directory and aDBFiles the catalogue.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/value.h"
@@ -26,5 +27,11 @@ bool Par_Upd(const core::Value& cargo);
 // forms. XINI_GET leaves the variable alone when there is no row; XINI_UPD adds a row.
 void XINI_GET(const std::string& name);
 void XINI_UPD(const std::string& name);
+
+// The two points of a first claim of a set at which another station may come between:
+// "missing" (the marker row was not found; this station appends it next) and "appended" (its
+// row is written; it looks again and locks next). The hook is called there, so that a test can
+// hold two running programs at these points in a chosen order; by default nothing is called.
+void setClaimStepHook(std::function<void(const std::string& step)> hook);
 
 }  // namespace ui::classes

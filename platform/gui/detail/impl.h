@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,9 +32,9 @@ struct Control::Impl {
 
   // Window thread only.
   std::weak_ptr<Control> owner;
-  QPointer<QWidget> widget;  // the control's own window
-  QPointer<QWidget> client;  // where the windows of its children go
-  std::vector<Control::Ref> children;
+  QPointer<QWidget> widget;            // the control's own window
+  QPointer<QWidget> client;            // where the windows of its children go
+  std::vector<Control::Ref> children;  // changed here under detail::treeMutex(), read anywhere under it
   int status = kStatusInit;
   Point pos;
   Size size;
@@ -92,6 +93,10 @@ namespace detail {
 
 bool haveGui();
 
+// Guards the children lists: the window thread changes them under it, and any thread may read
+// the tree under it.
+std::mutex& treeMutex();
+
 // Texts: Windows-1252 in the program, Unicode in the toolkit. Line breaks become '\n'.
 QString qs(const std::string& cp1252);
 std::string cp(const QString& text);
@@ -107,6 +112,9 @@ QIcon iconOf(int number);
 Control::Ref controlOf(const QObject* object);
 void registerWidget(QWidget* widget, Control& control);
 
+// The window flags of a dialog's window: title, system menu, minimise and close buttons, and
+// the maximise button when wanted.
+Qt::WindowFlags dialogWindowFlags(bool maximiseButton);
 // Window thread: build the control's window(s), place, apply settings, destroy.
 void build(Control& control);
 void place(Control& control);

@@ -22,6 +22,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTimer>
 #include <cmath>
 
 #include "core/failure.h"
@@ -144,6 +145,24 @@ Control::Ref registeredExactly(const QObject* o) {
   return it == registry().constEnd() ? nullptr : it->lock();
 }
 
+void passActivationOn(QWidget* window) {
+  if (!window->isActiveWindow()) return;
+  if (inputBlockedByBox(window))
+    bringBoxToFront();
+  else if (inputBlockedByModal(window))
+    bringModalToFront();
+}
+
+// A dialog without maximise button is not maximised. Some window managers (openbox) show the
+// button on every window that can be resized, whatever the window asks for; there the
+// button does nothing.
+void refuseMaximise(QWidget* window) {
+  Control::Ref c = registeredExactly(window);
+  if (!c || c->kind() != Kind::Dialog || c->impl().maxButton) return;
+  if (window->windowState() & Qt::WindowMaximized)
+    window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
+}
+
 // Turns user input into events for the program threads.
 class EventWatcher : public QObject {
  public:
@@ -161,6 +180,15 @@ class EventWatcher : public QObject {
       return true;
     }
     switch (e->type()) {
+      case QEvent::WindowActivate:
+        // The window manager hands the activation on when a box closes, often to a window
+        // that takes no input now (the main window under an application-modal dialog): the
+        // keys would go nowhere. The box, else the modal window, takes it instead.
+        if (w->isWindow()) QTimer::singleShot(0, w, [w] { passActivationOn(w); });
+        return false;
+      case QEvent::WindowStateChange:
+        if (w->isWindow()) QTimer::singleShot(0, w, [w] { refuseMaximise(w); });
+        return false;
       case QEvent::KeyPress:
         onKey(w, static_cast<QKeyEvent*>(e));
         return false;
@@ -466,6 +494,15 @@ int clientHeight(const Control& container) {
   return w != nullptr ? w->height() : container.impl().size.height;
 }
 
+Qt::WindowFlags dialogWindowFlags(bool maximiseButton) {
+  // The buttons named one by one: a window that names none of them gets every button from the
+  // window manager, the maximise button included, whatever was switched off.
+  Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+  if (maximiseButton) flags |= Qt::WindowMaximizeButtonHint;
+  return flags;
+}
+
 void build(Control& c) {
   installEventWatcher();
   auto& m = c.impl();
@@ -474,8 +511,7 @@ void build(Control& c) {
   QWidget* w = nullptr;
   switch (c.kind()) {
     case Kind::Dialog: {
-      auto* win = new QWidget(pw != nullptr ? pw->window() : nullptr, Qt::Window);
-      win->setWindowFlag(Qt::WindowMaximizeButtonHint, m.maxButton);
+      auto* win = new QWidget(pw != nullptr ? pw->window() : nullptr, dialogWindowFlags(m.maxButton));
       if (m.minSize.width > 0 || m.minSize.height > 0) win->setMinimumSize(m.minSize.width, m.minSize.height);
       if (m.icon > 0) win->setWindowIcon(iconOf(m.icon));
       setApplicationModal(win, m.modal);
@@ -490,8 +526,11 @@ void build(Control& c) {
       registerWidget(da, *area);
       applyFont(*area);
       applyColours(*area);
-      m.children.clear();
-      m.children.push_back(area);
+      {
+        std::lock_guard lock(treeMutex());
+        m.children.clear();
+        m.children.push_back(area);
+      }
       m.client = da;
       break;
     }

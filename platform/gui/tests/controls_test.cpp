@@ -10,6 +10,8 @@
 #include "platform/gui/browse.h"
 #include "platform/gui/codes.h"
 #include "platform/gui/control.h"
+#include "platform/gui/detail/bridge.h"
+#include "platform/gui/detail/impl.h"
 #include "platform/gui/events.h"
 #include "platform/gui/testing/gui_testing.h"
 
@@ -87,6 +89,43 @@ TEST_F(ControlsTest, EveryKindIsCreatedWithItsClassNameAndDestroyedWithItsChildr
   dialog->create();
   EXPECT_EQ(dialog->status(), gui::kStatusCreated);
   EXPECT_EQ(dialog->size(), (gui::Size{500, 400}));
+}
+
+TEST_F(ControlsTest, ADestroyedDialogLetsGoOfItsControlsAndKeepsOnlyItsOwnCargo) {
+  // The usual cycles: a field whose cargo names the field, a button whose action holds the
+  // dialog, a dialog whose close callback holds the dialog.
+  auto closing = gui::Dialog::make();
+  closing->create({20, 20}, {300, 200});
+  auto field = gui::SingleLineEdit::make(closing);
+  field->create({10, 10}, {100, 20});
+  field->setCargo(Value::array({Value(field), Value("Name")}));
+  auto button = gui::PushButton::make(closing);
+  button->create({10, 40}, {80, 24});
+  {
+    const Value holdsDialog(core::Callback([closing](const std::vector<Value>&) { return Value(closing); }));
+    button->setHandler(gui::ev::kActivate, holdsDialog);
+    closing->setHandler(gui::ev::kClose, holdsDialog);
+  }
+  closing->setCargo(Value::array({Value(7)}));
+  std::weak_ptr<gui::Control> weakDialog = closing, weakField = field, weakButton = button,
+                              weakArea = closing->drawingArea();
+  field.reset();
+  button.reset();
+
+  closing->destroy();
+  gui::threadQueue()->clear();  // events not yet fetched name their controls too
+  EXPECT_TRUE(weakField.expired());
+  EXPECT_TRUE(weakButton.expired());
+  EXPECT_TRUE(weakArea.lock() != nullptr) << "the dialog still holds its drawing area";
+  EXPECT_TRUE(closing->handler(gui::ev::kClose).isNil());
+  // The dialog's own cargo stays readable and may be replaced by its caller.
+  ASSERT_TRUE(closing->cargo().isArray());
+  EXPECT_EQ(closing->cargo()[1].number(), 7);
+  closing->setCargo(Value("Ergebnis"));
+  EXPECT_EQ(closing->cargo().text(), "Ergebnis");
+  closing.reset();
+  EXPECT_TRUE(weakDialog.expired());
+  EXPECT_TRUE(weakArea.expired());
 }
 
 TEST_F(ControlsTest, ControlsInAParentThatIsNotCreatedCannotBeCreated) {
@@ -313,6 +352,30 @@ TEST_F(ControlsTest, MenuItemRunsItsCallbackOnTheThreadThatMadeTheMenu) {
   EXPECT_EQ(got[0].number(), 2);
   EXPECT_EQ(gui::asControl(got[2]), menu);
   EXPECT_FALSE(menu->isOpen());
+}
+
+TEST_F(ControlsTest, AWindowWithoutMaximiseButtonNamesTheButtonsItKeeps) {
+  // A window that names no button at all is given every one by the window manager.
+  auto flagsOf = [](const gui::Control::Ref& c) {
+    return gui::detail::onGui([&] { return c->impl().widget->windowFlags(); });
+  };
+  auto plain = gui::Dialog::make();
+  plain->setMaximiseButton(false);
+  plain->create({30, 30}, {300, 200});
+  Qt::WindowFlags flags = flagsOf(plain);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+  // Switched on and off again while shown: the window stays shown where it was.
+  plain->setMaximiseButton(true);
+  EXPECT_TRUE(flagsOf(plain) & Qt::WindowMaximizeButtonHint);
+  plain->setMaximiseButton(false);
+  EXPECT_FALSE(flagsOf(plain) & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(flagsOf(plain) & Qt::WindowMinimizeButtonHint);
+  EXPECT_TRUE(plain->isVisible());
+  EXPECT_EQ(plain->position(), (gui::Point{30, 30}));
+  EXPECT_EQ(plain->size(), (gui::Size{300, 200}));
 }
 
 TEST_F(ControlsTest, ModalDialogAndMinimumSize) {

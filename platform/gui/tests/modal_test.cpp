@@ -6,6 +6,8 @@
 #include "platform/gui/boxes.h"
 #include "platform/gui/codes.h"
 #include "platform/gui/control.h"
+#include "platform/gui/detail/bridge.h"
+#include "platform/gui/detail/impl.h"
 #include "platform/gui/events.h"
 #include "platform/gui/testing/gui_testing.h"
 
@@ -63,6 +65,51 @@ TEST_F(ModalTest, OtherWindowsAreShutOutButABoxOverTheModalWindowIsAnswered) {
   modal->destroy();
   t::click(mainButton);
   EXPECT_EQ(presses(mainButton), 1);
+}
+
+TEST_F(ModalTest, TheActivationThatLandsOnAShutOutWindowGoesToTheModalWindow) {
+  // As after a box over the modal window closes: the window manager activates the main window.
+  auto main = gui::Dialog::make();
+  main->create({0, 0}, {600, 400});
+  auto modal = gui::Dialog::make(main, main);
+  modal->setModal(true);
+  modal->create({50, 50}, {300, 200});
+  auto field = gui::SingleLineEdit::make(modal);
+  field->create({10, 50}, {150, 20});
+  field->setFocus();
+  ASSERT_TRUE(t::waitUntil([&] { return field->hasFocus(); }));
+  main->toFront();
+  EXPECT_TRUE(t::waitUntil([&] { return field->hasFocus(); })) << "the keys go to the modal window";
+  t::typeText(gui::focusedControl(), "Neu");
+  EXPECT_EQ(field->value().text(), "Neu");
+  // Without the modal window the main window keeps the activation.
+  modal->destroy();
+  auto mainField = gui::SingleLineEdit::make(main);
+  mainField->create({10, 50}, {150, 20});
+  mainField->setFocus();
+  EXPECT_TRUE(t::waitUntil([&] { return mainField->hasFocus(); }));
+}
+
+TEST_F(ModalTest, ADialogWithoutMaximiseButtonIsNotMaximised) {
+  auto maximised = [](const gui::Control::Ref& d) {
+    return gui::detail::onGui([&] { return d->impl().widget->isMaximized(); });
+  };
+  auto maximise = [](const gui::Control::Ref& d) {
+    gui::detail::onGui([&] { d->impl().widget->showMaximized(); });
+  };
+  auto fixed = gui::Dialog::make();
+  fixed->setMaximiseButton(false);
+  fixed->create({20, 20}, {300, 200});
+  auto free = gui::Dialog::make();
+  free->create({40, 40}, {300, 200});
+  maximise(fixed);
+  maximise(free);
+  EXPECT_TRUE(t::waitUntil([&] { return !maximised(fixed); }));
+  EXPECT_EQ(fixed->size(), (gui::Size{300, 200}));
+  EXPECT_TRUE(maximised(free));
+  // Resizing stays as it was.
+  fixed->setSize({350, 250});
+  EXPECT_EQ(fixed->size(), (gui::Size{350, 250}));
 }
 
 TEST_F(ModalTest, ADrawingAreaMadeByTheWindowThreadReportsToTheDialogsThread) {

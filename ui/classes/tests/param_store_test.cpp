@@ -121,6 +121,37 @@ TEST_F(ParamStoreTest, TwoProgramsClaimingANewSetAtOnceGiveExactlyOneClaim) {
   }
 }
 
+TEST_F(ParamStoreTest, TwoProgramsThatBothAppendAMarkerRowContendForTheFirstOne) {
+  // Held at the steps of their first claim in this order: both miss the marker row, A appends
+  // its row, B appends its own, then A looks again and locks, then B.
+  const auto root = drives.root();
+  auto file = [&](const std::string& name) { return (root / name).string(); };
+  auto waitForFile = [](const std::string& f) {
+    for (int i = 0; i < 6000 && !std::filesystem::exists(f); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return std::filesystem::exists(f);
+  };
+  auto go = [](const std::string& f) { std::ofstream(f + ".go").put('x'); };
+  auto a = claimer("ZWEI", {"steps=" + file("a"), "result=" + file("ra")});
+  auto b = claimer("ZWEI", {"steps=" + file("b"), "result=" + file("rb")});
+  ASSERT_TRUE(waitForFile(file("a.missing")));
+  ASSERT_TRUE(waitForFile(file("b.missing")));
+  go(file("a.missing"));
+  ASSERT_TRUE(waitForFile(file("a.appended")));
+  go(file("b.missing"));
+  ASSERT_TRUE(waitForFile(file("b.appended")));
+  EXPECT_EQ(markerRows("ENQ_ZWEI"), 2);  // both appended: the two claims did meet
+  go(file("a.appended"));
+  ASSERT_TRUE(waitForFile(file("ra")));
+  go(file("b.appended"));
+  ASSERT_TRUE(waitForFile(file("rb")));
+  EXPECT_EQ(testing_support::readHostFile(root / "ra"), "claimed");
+  EXPECT_EQ(testing_support::readHostFile(root / "rb"), "refused");
+  EXPECT_FALSE(Par_Enq(cargo, "ZWEI"));
+  a->finish();
+  EXPECT_TRUE(Par_Enq(cargo, "ZWEI"));  // the row A held is the set's marker for everyone
+}
+
 TEST_F(ParamStoreTest, ReadAndUpdateMoveTheNamedParametersThroughTheSettingsTable) {
   EXPECT_FALSE(Par_Read(cargo));
   EXPECT_FALSE(Par_Upd(cargo));

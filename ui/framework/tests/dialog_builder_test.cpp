@@ -10,6 +10,7 @@
 #include "platform/gui/control.h"
 #include "platform/gui/events.h"
 #include "platform/gui/testing/gui_testing.h"
+#include "ui/classes/classes.h"
 #include "ui/classes/zdialog.h"
 #include "ui/framework/dialog_builder.h"
 
@@ -192,6 +193,65 @@ TEST_F(DialogBuilderTest, MovesShortlyAfterAResizeStampAreIgnored) {
   XDLG_SAVEPS(dlg, core::arr(7, 8), core::arr(310, 210));
   EXPECT_EQ(gui::toPoint(core::memberOf(cargo, "aWPos")), (gui::Point{7, 8}));
   EXPECT_EQ(gui::toSize(core::memberOf(cargo, "aWSize")), (gui::Size{310, 210}));
+}
+
+TEST_F(DialogBuilderTest, AClosedDialogFreesItsFieldsAndKeepsItsCargoForTheCaller) {
+  const Value keys = core::arr(core::arr(
+      "OK", Value(core::Callback([](const std::vector<Value>&) { return Value(); })), gui::key::kEnter));
+  const Value dlg = XDLG({}, "Felder", core::arr(300, 200, "F"), "C", keys);
+  gui::Control::Ref area = static_cast<gui::Dialog&>(*ctl(dlg)).drawingArea();
+  std::weak_ptr<gui::Control> weakField, weakLabel, weakButton;
+  {
+    // A bound field as the field builder makes it: its cargo names the field and its label.
+    auto label = gui::Static::make(area);
+    label->create({10, 100}, {100, 20});
+    auto field = gui::SingleLineEdit::make(area);
+    field->create({120, 100}, {100, 20});
+    Value cargo(ui::classes::ZFELD().create());
+    core::setMember(cargo, "Master", Value(field));
+    core::setMember(cargo, "Bezeich", Value(label));
+    field->setCargo(cargo);
+    // A button whose action holds the dialog, listed in the drawing area's cursor.
+    auto button = gui::PushButton::make(area);
+    button->create({10, 10}, {80, 24});
+    button->setHandler(gui::ev::kActivate,
+                       Value(core::Callback([dlg](const std::vector<Value>&) { return dlg; })));
+    core::memberOf(area->cargo(), "aPush").elements().push_back(Value(button));
+    weakField = field;
+    weakLabel = label;
+    weakButton = button;
+  }
+  area.reset();
+  core::setMember(ctl(dlg)->cargo(), "RC", 1);
+
+  ctl(dlg)->destroy();
+  gui::threadQueue()->clear();
+  EXPECT_TRUE(weakField.expired());
+  EXPECT_TRUE(weakLabel.expired());
+  EXPECT_TRUE(weakButton.expired());
+  const Value cargo = ctl(dlg)->cargo();
+  ASSERT_TRUE(ui::classes::isDialogCargo(cargo));
+  EXPECT_EQ(core::memberOf(cargo, "RC").number(), 1);
+  EXPECT_TRUE(core::memberOf(cargo, "F_Keys").identical(keys));
+}
+
+TEST_F(DialogBuilderTest, TheHalfSecondAfterAResizeStampCountsAcrossMidnight) {
+  const Value dlg = XDLG({}, "Mitternacht", core::arr(300, 200, "F"));
+  const Value cargo = ctl(dlg)->cargo();
+  const Value before = core::memberOf(cargo, "aWPos");
+  struct Restore {
+    ~Restore() { platform::clock::setTimeOfDay(-1); }
+  } restore;
+  platform::clock::setTimeOfDay(86399.8);  // 23:59:59.8
+  core::globals().set("yResize", platform::clock::secondsSinceMidnight());
+  XDLG_SAVEPS(dlg, core::arr(5, 6), Value());
+  EXPECT_TRUE(core::memberOf(cargo, "aWPos").identical(before));
+  platform::clock::setTimeOfDay(0.1);  // 00:00:00.1, 0.3 s later
+  XDLG_SAVEPS(dlg, core::arr(7, 8), Value());
+  EXPECT_TRUE(core::memberOf(cargo, "aWPos").identical(before));
+  platform::clock::setTimeOfDay(1);  // 00:00:01, 1.2 s later
+  XDLG_SAVEPS(dlg, core::arr(9, 10), Value());
+  EXPECT_EQ(gui::toPoint(core::memberOf(cargo, "aWPos")), (gui::Point{9, 10}));
 }
 
 TEST_F(DialogBuilderTest, TheWindowWalkFindsTheDialogThroughATabPageAndStopsOutsideTheTree) {
