@@ -5,8 +5,9 @@
 // Windows has one, else the WinHTTP setting); a proxy that asks for NTLM or Negotiate gets
 // the logged-on user's sign-in, as operators behind a company proxy expect. The update server
 // never gets that sign-in on its own: only the user and password the caller gives.
-#include <wincrypt.h>
 #include <windows.h>
+// after windows.h
+#include <wincrypt.h>
 #include <winhttp.h>
 
 #include <algorithm>
@@ -200,8 +201,13 @@ void Request::Impl::send(std::optional<std::string_view> requestBody) {
   const int connectMs = static_cast<int>(std::min<long long>(detail::connectTimeout().count(), 0x7FFFFFFF));
   const int stallMs = static_cast<int>(std::min<long long>(detail::stallTimeout().count(), 0x7FFFFFFF));
   WinHttpSetTimeouts(request.h, connectMs, connectMs, stallMs, stallMs);
+  DWORD option = static_cast<DWORD>(stallMs);  // the wait for the answer's head is a stall too
+  WinHttpSetOption(request.h, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &option, sizeof option);
+  option = WINHTTP_DECOMPRESSION_FLAG_ALL;
+  const bool decodes =
+      s.decodes || WinHttpSetOption(request.h, WINHTTP_OPTION_DECOMPRESSION, &option, sizeof option);
   // What came over https must not be handed on over plain http (checked again below).
-  DWORD option = WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
+  option = WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
   WinHttpSetOption(request.h, WINHTTP_OPTION_REDIRECT_POLICY, &option, sizeof option);
   option = 10;
   WinHttpSetOption(request.h, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &option, sizeof option);
@@ -287,17 +293,24 @@ void Request::Impl::send(std::optional<std::string_view> requestBody) {
   // A body in a coding WinHTTP does not decode must not pass for the bytes themselves.
   std::string coding = lowerAscii(trimmed(narrowed(queryText(request.h, WINHTTP_QUERY_CONTENT_ENCODING))));
   bool decoded = coding.empty() || coding == "identity" ||
-                 (s.decodes && (coding == "gzip" || coding == "x-gzip" || coding == "deflate"));
-  if (!decoded) fail("the body came in a coding that cannot be decoded (" + coding + ")");
+                 (decodes && (coding == "gzip" || coding == "x-gzip" || coding == "deflate"));
+  if (!decoded)
+    fail("the body came in a coding that cannot be decoded (" + coding +
+         (decodes ? ")" : "; this system's WinHTTP decodes none)"));
 
   const bool toSink = sink && code >= 200 && code <= 299;
-  if (!toSink) {
-    std::string announced = narrowed(queryText(request.h, WINHTTP_QUERY_CONTENT_LENGTH));
+  // The length the server announced for the bytes as they come (a coded body is checked by
+  // its decoder instead).
+  std::optional<unsigned long long> announced;
+  if (coding.empty() || coding == "identity") {
+    std::string length = narrowed(queryText(request.h, WINHTTP_QUERY_CONTENT_LENGTH));
     char* end = nullptr;
-    unsigned long long len = std::strtoull(announced.c_str(), &end, 10);
-    if (!announced.empty() && end && *end == '\0' && len <= detail::kMaxReserve && coding.empty())
-      body.reserve(static_cast<std::size_t>(len));
+    unsigned long long len = std::strtoull(length.c_str(), &end, 10);
+    if (!length.empty() && end && *end == '\0') announced = len;
   }
+  if (announced && !toSink && *announced <= detail::kMaxReserve)
+    body.reserve(static_cast<std::size_t>(*announced));
+  unsigned long long received = 0;
   // Large pieces: a file written as it arrives takes one write per piece.
   std::vector<char> piece(512 * 1024);
   for (;;) {
@@ -305,6 +318,7 @@ void Request::Impl::send(std::optional<std::string_view> requestBody) {
     if (!WinHttpReadData(request.h, piece.data(), static_cast<DWORD>(piece.size()), &got))
       lastError("receiving");
     if (got == 0) break;
+    received += got;
     if (toSink) {
       bool taken = false;
       try {
@@ -321,6 +335,13 @@ void Request::Impl::send(std::optional<std::string_view> requestBody) {
         fail("the answer could not be stored");
       }
     }
+  }
+  // A connection that ends early must not pass for the end of the body.
+  if (announced && received != *announced && method != "HEAD") {
+    body.clear();
+    body.shrink_to_fit();
+    fail("the connection ended after " + std::to_string(received) + " of " + std::to_string(*announced) +
+         " bytes");
   }
 }
 
