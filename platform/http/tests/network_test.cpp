@@ -268,7 +268,10 @@ TEST_F(Network, ASinkTakesTheBodyOfASuccessfulAnswerAsItArrives) {
 
 TEST_F(Network, ASinkTakesACompressedBodyDecoded) {
   const std::string big = randomBytes(5 * 1024 * 1024, 9);
-  server.setHandler("/packed", [&](const HttpRequestRecord&) { return encoded(gzipped(big), "gzip"); });
+  // Packed before the request: packing takes longer than the stall time on a busy machine,
+  // and the server's thread must not read the test's variables after the test has ended.
+  server.setHandler("/packed",
+                    [packed = gzipped(big)](const HttpRequestRecord&) { return encoded(packed, "gzip"); });
   int pieces = 0;
   EXPECT_TRUE(sunk(server.baseUrl() + "/packed", pieces) == big);
   EXPECT_GT(pieces, 1);
