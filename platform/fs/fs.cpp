@@ -230,6 +230,10 @@ std::optional<Resolved> resolve(std::string_view winPath) {
   r.host = stdfs::path(wideOf(noSlash.text()));
   std::error_code ec;
   r.exists = stdfs::exists(r.host, ec);
+  // "C:\x\" names a directory; when x is a file the path is wrong (the host path carries no
+  // trailing backslash, so the OS alone would find the file).
+  if (r.exists && p->trailingSlash && !p->parts.empty() && !stdfs::is_directory(r.host, ec))
+    return std::nullopt;
   return r;
 }
 

@@ -8,11 +8,13 @@
 // is no failure here: status() tells it, and the caller decides.
 //
 // How requests meet the network: bodies arrive decoded (every content coding the transport
-// knows is offered, so a compressing server or proxy never hands over compressed bytes); an
-// https request follows redirects to https only; proxies come from the environment
-// (http_proxy, https_proxy, no_proxy) with every proxy authentication method allowed; every
-// request names the program and its version as User-Agent. Connections, name look-ups and TLS
-// sessions are kept for the whole process, so the files of one run share one connection.
+// knows is offered, so a compressing server or proxy never hands over compressed bytes, and a
+// body in a coding it cannot decode is a failure); an https request follows redirects to https
+// only; every request names the program and its version as User-Agent. Connections are kept
+// for the whole process, so the files of one run share one connection. The transport is
+// libcurl on Linux (proxies from http_proxy, https_proxy, no_proxy, with every proxy
+// authentication method allowed) and WinHTTP on Windows (the system's proxy; NTLM and
+// Negotiate proxies get the logged-on user's sign-in).
 #pragma once
 
 #include <chrono>

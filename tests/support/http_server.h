@@ -86,6 +86,7 @@ class HttpServer {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  void start();  // by the transport: listens and serves until stop()
 };
 
 std::string base64(std::string_view bytes);

@@ -98,3 +98,20 @@ TEST(FsBadInput, BrokenPathsFindNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drive's root is a folder like any other: listed empty while nothing is there, and with
+// what is put there afterwards.
+TEST(FsBadInput, AnEmptyDriveRootIsListed) {
+  TempDrives drives;
+  EXPECT_TRUE(fs::listDir("D:\\*.*", true).empty());
+  EXPECT_TRUE(fs::dirExists("D:\\"));
+  writeHostFile(drives.host('D') / "ini.dbf", "dbf");
+  const auto entries = fs::listDir("D:\\*.*", true);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "ini.dbf");
+  EXPECT_EQ(entries[0].size, 3u);
+}
+
+}  // namespace

@@ -34,19 +34,22 @@ class EnvVar {
  public:
   EnvVar(const char* name, std::optional<std::string> value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      ::setenv(name, value->c_str(), 1);
-    else
-      ::unsetenv(name);
+    set(value);
   }
-  ~EnvVar() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
+  ~EnvVar() { set(old_); }
 
  private:
+  void set(const std::optional<std::string>& value) {
+#ifdef _WIN32
+    ::_putenv_s(name_, value ? value->c_str() : "");  // "" removes it
+#else
+    if (value)
+      ::setenv(name_, value->c_str(), 1);
+    else
+      ::unsetenv(name_);
+#endif
+  }
+
   const char* name_;
   std::optional<std::string> old_;
 };
@@ -221,28 +224,30 @@ TEST_F(Network, TheFilesOfARunShareOneConnection) {
   EXPECT_EQ(ports.size(), 1u) << "each request opened a connection of its own";
 }
 
+// The body a sink receives, piece by piece, of a GET that must answer 200.
+std::string sunk(const std::string& url, int& pieces) {
+  std::string received;
+  pieces = 0;
+  http::Request r;
+  r.open("GET", url);
+  r.setBodySink([&](std::string_view piece) {
+    received.append(piece);
+    ++pieces;
+    return true;
+  });
+  r.send();
+  EXPECT_EQ(r.status(), 200);
+  EXPECT_EQ(r.responseBody(), "");
+  return received;
+}
+
 TEST_F(Network, ASinkTakesTheBodyOfASuccessfulAnswerAsItArrives) {
   const std::string big = randomBytes(5 * 1024 * 1024, 9);
   server.setResponse("/big", 200, big);
-  server.setHandler("/packed", [&](const HttpRequestRecord&) { return encoded(gzipped(big), "gzip"); });
   server.setResponse("/error", 500, "Interner Fehler", "text/plain");
-  for (const std::string path : {"/big", "/packed"}) {
-    SCOPED_TRACE(path);
-    std::string received;
-    int pieces = 0;
-    http::Request r;
-    r.open("GET", server.baseUrl() + path);
-    r.setBodySink([&](std::string_view piece) {
-      received.append(piece);
-      ++pieces;
-      return true;
-    });
-    r.send();
-    EXPECT_EQ(r.status(), 200);
-    EXPECT_TRUE(received == big);
-    EXPECT_GT(pieces, 1);
-    EXPECT_EQ(r.responseBody(), "");
-  }
+  int pieces = 0;
+  EXPECT_TRUE(sunk(server.baseUrl() + "/big", pieces) == big);
+  EXPECT_GT(pieces, 1);
 
   // An error page is kept to be read; the sink never sees it.
   bool called = false;
@@ -259,6 +264,17 @@ TEST_F(Network, ASinkTakesTheBodyOfASuccessfulAnswerAsItArrives) {
   refused.open("GET", server.baseUrl() + "/big");
   refused.setBodySink([](std::string_view) { return false; });
   EXPECT_THROW(refused.send(), core::RuntimeFailure);
+}
+
+TEST_F(Network, ASinkTakesACompressedBodyDecoded) {
+  const std::string big = randomBytes(5 * 1024 * 1024, 9);
+  // Packed before the request: packing takes longer than the stall time on a busy machine,
+  // and the server's thread must not read the test's variables after the test has ended.
+  server.setHandler("/packed",
+                    [packed = gzipped(big)](const HttpRequestRecord&) { return encoded(packed, "gzip"); });
+  int pieces = 0;
+  EXPECT_TRUE(sunk(server.baseUrl() + "/packed", pieces) == big);
+  EXPECT_GT(pieces, 1);
 }
 
 TEST_F(Network, ARequestThatCannotBeCreatedIsAFailure) {

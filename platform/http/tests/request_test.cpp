@@ -1,11 +1,15 @@
 // The HTTP request object against a real loopback server.
 #include "platform/http/request.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <random>
@@ -244,18 +248,29 @@ TEST_F(HttpTest, AServerThatStopsSendingFailsWithinTheStallTime) {
 
 TEST_F(HttpTest, AServerThatNeverAnswersFailsWithinTheStallTime) {
   // A socket that takes connections (the kernel completes them) but never says a word.
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+#ifdef _WIN32
+  using Socket = SOCKET;
+  using Length = int;
+  const auto closeSocket = [](Socket s) { ::closesocket(s); };
+  Socket s = ::socket(AF_INET, SOCK_STREAM, 0);  // Winsock is started by the test server
+  ASSERT_NE(s, INVALID_SOCKET);
+#else
+  using Socket = int;
+  using Length = socklen_t;
+  const auto closeSocket = [](Socket s) { ::close(s); };
+  Socket s = ::socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_GE(s, 0);
+#endif
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   ASSERT_EQ(::listen(s, 4), 0);
-  socklen_t len = sizeof addr;
+  Length len = sizeof addr;
   ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len), 0);
   std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/x";
   auto [message, took] = failure("GET", url);
-  ::close(s);
+  closeSocket(s);
   EXPECT_NE(message.find(url), std::string::npos) << message;
   EXPECT_LT(took, seconds(1) + seconds(10));
 }

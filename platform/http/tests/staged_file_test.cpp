@@ -2,10 +2,12 @@
 #include "platform/http/staged_file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <csignal>
+#endif
 #include <filesystem>
 
 #include "tests/support/temp_drives.h"
@@ -59,6 +61,7 @@ TEST_F(StagedFileTest, TheFileTakesItsPlaceOnlyWhenWhole) {
   EXPECT_EQ(namesIn(dir()), std::vector<std::string>{"a.dll"}) << "the unfinished file was left behind";
 }
 
+#ifndef _WIN32  // symbolic links need a privilege on Windows (tests/windows_skips.txt)
 TEST_F(StagedFileTest, ALinkAtTheTargetIsReplacedNotFollowed) {
   const stdfs::path elsewhere = drives.host('D') / "zov.exe";
   writeHostFile(elsewhere, "the real program");
@@ -75,6 +78,7 @@ TEST_F(StagedFileTest, ALinkAtTheTargetIsReplacedNotFollowed) {
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_NE(st.st_mode & S_IXUSR, 0u) << "a program file may be run";
 }
+#endif
 
 TEST_F(StagedFileTest, WhatCannotBeCreatedOrWrittenIsNeverCommitted) {
   http::StagedFile nowhere(dir() / "unter" / "c.dll");  // a folder that nothing made
@@ -92,8 +96,11 @@ TEST_F(StagedFileTest, WhatCannotBeCreatedOrWrittenIsNeverCommitted) {
     EXPECT_FALSE(file.commit());
   }
   EXPECT_EQ(namesIn(dir()), std::vector<std::string>{"b.dll"});
+}
 
-  // The disk takes no more (a file size limit stands for a full disk).
+#ifndef _WIN32  // the file size limit is Linux's (tests/windows_skips.txt)
+TEST_F(StagedFileTest, WhatTheDiskCannotTakeIsNeverCommitted) {
+  // A file size limit stands for a full disk.
   const stdfs::path target = dir() / "c.dll";
   writeHostFile(target, "old c.dll");
   {
@@ -113,7 +120,8 @@ TEST_F(StagedFileTest, WhatCannotBeCreatedOrWrittenIsNeverCommitted) {
     EXPECT_FALSE(file.commit());
   }
   EXPECT_EQ(readHostFile(target), "old c.dll");
-  EXPECT_EQ(namesIn(dir()), (std::vector<std::string>{"b.dll", "c.dll"}));
+  EXPECT_EQ(namesIn(dir()), std::vector<std::string>{"c.dll"});
 }
+#endif
 
 }  // namespace
