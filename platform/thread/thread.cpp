@@ -73,10 +73,14 @@ void sleepHundredths(long n) {
 Ticker::Ticker(std::chrono::milliseconds period)
     : period_(std::max(period, std::chrono::milliseconds(1))), next_(std::chrono::steady_clock::now()) {}
 
+Ticker::TimePoint Ticker::nextMark(TimePoint previous, TimePoint now, Duration period) {
+  TimePoint next = previous + period;
+  if (next < now) next += ((now - next) / period + 1) * period;
+  return next;
+}
+
 void Ticker::wait() {
-  next_ += period_;
-  const auto now = std::chrono::steady_clock::now();
-  if (next_ < now) next_ += ((now - next_) / period_ + 1) * period_;
+  next_ = nextMark(next_, std::chrono::steady_clock::now(), period_);
   sleepUntil(next_);
 }
 

@@ -32,8 +32,13 @@ struct ThreadStop {};
 // Wakes and unwinds like sleepHundredths when the program is ending.
 class Ticker {
  public:
+  using TimePoint = std::chrono::steady_clock::time_point;
+  using Duration = std::chrono::steady_clock::duration;
+
   explicit Ticker(std::chrono::milliseconds period);
   void wait();
+  // The mark wait() sleeps to: the one after previous, or the first one still ahead of now.
+  static TimePoint nextMark(TimePoint previous, TimePoint now, Duration period);
 
  private:
   std::chrono::steady_clock::duration period_;

@@ -242,6 +242,9 @@ std::string sunk(const std::string& url, int& pieces) {
 }
 
 TEST_F(Network, ASinkTakesTheBodyOfASuccessfulAnswerAsItArrives) {
+  // Five megabytes through a loopback server: a busy machine can pause either side for more than
+  // the short stall time the other cases test, and this case is about the sink, not stalls.
+  http::setTimeouts({std::chrono::seconds(10), std::chrono::seconds(60)});
   const std::string big = randomBytes(5 * 1024 * 1024, 9);
   server.setResponse("/big", 200, big);
   server.setResponse("/error", 500, "Interner Fehler", "text/plain");
@@ -267,6 +270,9 @@ TEST_F(Network, ASinkTakesTheBodyOfASuccessfulAnswerAsItArrives) {
 }
 
 TEST_F(Network, ASinkTakesACompressedBodyDecoded) {
+  // Five megabytes through a loopback server: a busy machine can pause either side for more than
+  // the short stall time the other cases test, and this case is about the sink, not stalls.
+  http::setTimeouts({std::chrono::seconds(10), std::chrono::seconds(60)});
   const std::string big = randomBytes(5 * 1024 * 1024, 9);
   // Packed before the request: packing takes longer than the stall time on a busy machine,
   // and the server's thread must not read the test's variables after the test has ended.

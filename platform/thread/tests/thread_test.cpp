@@ -114,10 +114,37 @@ TEST_F(ThreadTest, SleepsInHundredthsOfASecond) {
   }
 }
 
-// A loop that works between the marks of a ticker keeps the ticker's beat: ten turns with 80 ms
-// of work on a beat of 100 ms take about ten beats (a sleep of 100 ms after the work would
-// take 18).
-TEST_F(ThreadTest, ATickerKeepsItsBeatWhateverTheWorkBetweenTheMarks) {
+// A ticker's marks stay on its beat whatever the work between them takes: work shorter than a
+// beat leads to the next mark (ten turns of 80 ms work on a 100 ms beat take ten beats, where a
+// sleep of 100 ms after the work would take 18); work longer than a beat skips the marks it
+// covered instead of making them up at once.
+TEST(TickerMarks, StayOnTheBeatWhateverTheWorkTakes) {
+  using Ms = std::chrono::milliseconds;
+  const thread::Ticker::TimePoint start{};
+  struct Case {
+    Ms previous, now, next;
+  } cases[] = {
+      {Ms(0), Ms(80), Ms(100)},       // short work: the next beat
+      {Ms(0), Ms(100), Ms(100)},      // exactly on the mark: that mark
+      {Ms(0), Ms(0), Ms(100)},        // no work at all
+      {Ms(0), Ms(150), Ms(200)},      // one mark covered: skipped
+      {Ms(900), Ms(1230), Ms(1300)},  // 250 ms of work after 80: the marks at 1000..1200 skipped
+      {Ms(900), Ms(1299), Ms(1300)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.now.count());
+    EXPECT_EQ(thread::Ticker::nextMark(start + c.previous, start + c.now, Ms(100)) - start, c.next);
+  }
+  thread::Ticker::TimePoint mark = start, now = start;
+  for (int turn = 0; turn < 10; ++turn) {
+    mark = thread::Ticker::nextMark(mark, now, Ms(100));
+    now = mark + Ms(80);  // the work
+  }
+  EXPECT_EQ(mark - start, Ms(1000));
+}
+
+// On the real clock the ticker never wakes before its mark, and it goes on after a long turn.
+TEST_F(ThreadTest, ATickerNeverWakesBeforeItsMark) {
   std::promise<std::vector<Clock::duration>> done;
   thread::start("Ticker", [&] {
     thread::Ticker ticker(std::chrono::milliseconds(100));
@@ -128,7 +155,6 @@ TEST_F(ThreadTest, ATickerKeepsItsBeatWhateverTheWorkBetweenTheMarks) {
       marks.push_back(Clock::now() - start);
       std::this_thread::sleep_for(std::chrono::milliseconds(80));  // the work
     }
-    // Work longer than a beat: the marks it covered are skipped, not made up at once.
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     ticker.wait();
     marks.push_back(Clock::now() - start);
@@ -137,10 +163,8 @@ TEST_F(ThreadTest, ATickerKeepsItsBeatWhateverTheWorkBetweenTheMarks) {
   const auto marks = done.get_future().get();
   ASSERT_EQ(marks.size(), 11u);
   for (std::size_t i = 0; i < 10; ++i) EXPECT_GE(marks[i], std::chrono::milliseconds(100 * (i + 1)));
-  const double beats = std::chrono::duration<double>(marks[9]).count() / 0.1;
-  EXPECT_LT(beats, 14.0) << "ten turns took " << beats << " beats";
-  // The mark after the long work is the next one on the beat, not one already past.
-  EXPECT_GE(marks[10], marks[9] + std::chrono::milliseconds(370));
+  // After 330 ms of work the mark is at least the fourth beat after the tenth.
+  EXPECT_GE(marks[10], std::chrono::milliseconds(1400));
 }
 
 TEST_F(ThreadTest, StopAllWakesASleepingThread) {
