@@ -56,8 +56,8 @@ void showTopic(const Value& help, const std::string& link) {
     const Value keys = core::arr(core::arr("106_", close, gui::key::kEscape,
                                            "Hilfe schlie\xDF"
                                            "en"));
-    const Value dlg =
-        fw::XDLG(core::globals().getOr("yMDI", Value()), "Hilfe", core::arr(440, 260, "F"), "RO", keys);
+    const Value dlg = fw::XDLG(core::globals().getOr("yMDI", Value()), "Hilfe", core::arr(440, 260, "F"),
+                               "RO", keys, false);
     window = gui::requireControl(dlg);
     gui::Control::Ref area = std::static_pointer_cast<gui::Dialog>(window)->drawingArea();
     fw::XPUSH(Value(area), keys);
@@ -71,6 +71,7 @@ void showTopic(const Value& help, const std::string& link) {
     core::setMember(help, "oText", Value(std::static_pointer_cast<gui::Control>(page)));
   }
   gui::requireControl(core::memberOf(help, "oText"))->setValue(text);
+  window->show();  // made hidden, shown once it holds its text
   window->toFront();
 }
 

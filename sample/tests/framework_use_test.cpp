@@ -83,6 +83,9 @@ class SampleFrameworkTest : public ::testing::Test {
         t::findAll(help, [](const gui::Control::Ref& c) { return c->kind() == gui::Kind::MultiLineEdit; });
     return pages.empty() ? "<keine Seite>" : pages.front()->value().text();
   }
+  static bool helpShows(const std::string& part) {
+    return t::waitUntil([&] { return helpText().find(part) != std::string::npos; });
+  }
   std::string stored(const std::string& fname) {
     dbf::Table ini(dbf::hostPath(kDir + "ini", ".dbf"), {.readOnly = true});
     for (ini.goTop(); !ini.eof(); ini.skip(1))
@@ -103,7 +106,7 @@ TEST_F(SampleFrameworkTest, TheMainWindowHasItsStatusLineTooltipsAndF1Help) {
   for (const char* caption : {"Rechnungslauf", "Hilfe", "Beenden"})
     EXPECT_FALSE(t::hostTooltip(t::findByCaption(main, caption)).empty()) << caption;
   t::pressKey(t::findByCaption(main, "Rechnungslauf"), kToolkitF1);
-  EXPECT_NE(helpText().find("Rechnungslauf: geht alle G\xE4ste durch"), std::string::npos) << helpText();
+  EXPECT_TRUE(helpShows("Rechnungslauf: geht alle G\xE4ste durch")) << helpText();
   gui::Control::Ref help = t::waitForWindow("Hilfe");
   ASSERT_NE(iconButton(help, 106), nullptr);  // the help window's bar closes it
   t::click(iconButton(help, 106));
@@ -131,7 +134,7 @@ TEST_F(SampleFrameworkTest, TheSettingsAreAModalDialogWithOkCancelAndHelpInItsBa
   EXPECT_EQ(t::hostTooltip(bar[2]),
             "Abbrechen = Funktion abbrechen und zurück zum vorigen Fenster\n (Taste Esc)"_w);
   t::click(bar[0]);
-  EXPECT_NE(helpText().find("Hausname und Ort stehen im Kopf"), std::string::npos) << helpText();
+  EXPECT_TRUE(helpShows("Hausname und Ort stehen im Kopf")) << helpText();
   // Unchanged, Abbrechen closes without a question.
   const int boxes = t::boxesShown();
   t::click(bar[2]);

@@ -13,6 +13,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/temp_drives.h"
 #include "ui/classes/classes.h"
+#include "ui/framework/host_windows.h"
 
 namespace gui = platform::gui;
 namespace t = platform::gui::testing;
@@ -104,6 +105,11 @@ TEST_F(SampleSettingsTest, ASecondRunningCopyIsRefusedWithAMessage) {
   ASSERT_TRUE(t::pressBoxButton("OK"));
   ASSERT_EQ(run.wait(20s).how, t::Outcome::How::Returned);
   EXPECT_EQ(stored("P1ORT"), "Oberstdorf");
+  // The status line says so, with the warning icon.
+  const Value line = core::globals().get("oStatus");
+  EXPECT_EQ(t::shownText(gui::requireControl(ui::framework::childByName(line, 2))),
+            "Einstellungen an einem anderen Arbeitsplatz in Arbeit");
+  EXPECT_EQ(gui::requireControl(ui::framework::childByName(line, 1))->bitmapCaption(), 151);
   // After the first copy ends, this one gets the settings.
   first.finish();
   t::MainRun again(openFromMainWindow);
