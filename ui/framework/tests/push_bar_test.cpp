@@ -375,6 +375,7 @@ TEST_F(PushBarTest, APressIsTracedBeforeItsActionRunsAndTheTraceKeepsFiftyLines)
   ASSERT_EQ(trace.size(), 50u);
   EXPECT_TRUE(core::endsWith(trace[1].text(), "Aktion 60"));
   EXPECT_TRUE(core::endsWith(trace[50].text(), "Aktion 11"));
+  seen->clear();  // the action held the button that holds the action
 }
 
 TEST_F(PushBarTest, WhileAFieldOfTheDialogFailedItsCheckOnlyCloseAndHelpAct) {
