@@ -1,5 +1,6 @@
 #include "platform/clock/clock.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -7,6 +8,8 @@
 namespace platform::clock {
 
 namespace {
+std::atomic<long> fixedToday{0};  // day number; 0: the system's calendar
+
 std::tm localNow(double* fraction = nullptr) {
   auto now = std::chrono::system_clock::now();
   std::time_t t = std::chrono::system_clock::to_time_t(now);
@@ -25,8 +28,13 @@ std::tm localNow(double* fraction = nullptr) {
 }  // namespace
 
 core::Date today() {
+  if (long fixed = fixedToday.load(); fixed != 0) return core::Date::fromDayNumber(fixed);
   std::tm tm = localNow();
   return core::Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+}
+
+void setFixedToday(core::Date date) {
+  fixedToday.store(date.dayNumber());
 }
 
 std::string timeOfDay() {
