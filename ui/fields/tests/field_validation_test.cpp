@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "platform/gui/application.h"
 #include "ui/fields/tests/field_fixture.h"
+#include "ui/framework/focus.h"
 
 namespace fieldtest {
 namespace {
@@ -179,6 +180,39 @@ TEST_F(FieldTest, AfterAFailureTheNextFieldPassesUncheckedAndTheOneAfterIsChecke
   const Outcome checked = validate(b);
   EXPECT_FALSE(checked.ok);
   EXPECT_EQ(checked.box, "Diese Stundenangabe muss zwischen 0 und 23 liegen. Bitte korrigieren.");
+}
+
+// The same through the real focus: the operator types a wrong month and presses Tab; the field
+// asks for the focus back, and the field that the focus passes through on the way is not checked.
+TEST_F(FieldTest, TabbingAwayFromAWrongValueBringsTheFocusBack) {
+  FieldSpec month;
+  month.typ = "N";
+  month.length = 2;
+  month.range = core::arr(1, 12);
+  auto a = field(month, 0);
+  FieldSpec hours;
+  hours.typ = "N3";
+  hours.length = 2;
+  auto b = field(hours, 1);
+  b->setValue(Value("99"));  // would fail if it were checked
+  gui::requireControl(dlg)->toFront();
+  a->setFocus();
+  ASSERT_TRUE(handleUntil(gui::ev::kSetFocus, a));
+  typeKeys(a, "13");
+
+  t::pressTab(a);
+  ASSERT_TRUE(handleUntil(gui::ev::kKillFocus, a));
+  EXPECT_EQ(lastValidation, false);
+  EXPECT_EQ(gui::asControl(ui::framework::failedField()), a);
+  ASSERT_EQ(gui::asControl(core::globals().get("yFocus")), a);
+
+  ui::framework::XSETFOCUS();  // as the event loop applies the request after the event
+  ASSERT_TRUE(handleUntil(gui::ev::kKillFocus, b));
+  EXPECT_EQ(lastValidation, true);
+  EXPECT_EQ(textOf(b), "99");
+  EXPECT_TRUE(ui::framework::failedField().isNil());
+  ASSERT_TRUE(t::waitUntil([&] { return a->hasFocus(); }));
+  EXPECT_EQ(textOf(a), "13");  // the operator's text stays for correcting
 }
 
 TEST_F(FieldTest, TheFailedFieldItselfIsCheckedAgain) {
