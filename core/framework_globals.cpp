@@ -28,6 +28,9 @@ void declareFrameworkGlobals(const FrameworkSettings& settings) {
   g.declare("yBusy", 0);
   g.declare("p2HTTPlog", settings.httpLog);
   g.declare("yDir_Sv", dir);
+  Value trace = Value::arrayOf(50);
+  for (auto& line : trace.elements()) line = Value("");
+  g.declare("yTrace", trace);
   std::lock_guard lock(hotKeyMutex);
   hotKeys().clear();
 }

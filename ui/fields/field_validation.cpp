@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/date_text.h"
-#include "core/functions.h"
 #include "core/globals.h"
 #include "core/number_text.h"
 #include "core/text.h"
@@ -16,6 +15,7 @@
 #include "ui/framework/dialog_builder.h"
 #include "ui/framework/failed_field.h"
 #include "ui/framework/focus.h"
+#include "ui/framework/host_windows.h"
 #include "ui/framework/trace.h"
 
 namespace ui::fields {
@@ -40,8 +40,17 @@ Value memberOr(const Value& object, std::string_view name) {
 }
 
 void message(const std::string& text, const std::string& kind) {
-  if (const Value mess = core::findFunction("XP_MESS"); mess.isCallback())
-    mess.call({Value(text), Value(kind)});
+  ui::framework::XP_MESS(text, kind);
+}
+
+// As the runtime's test for an empty value: NIL, false, 0, a blank text, an empty array.
+bool isEmptyValue(const Value& v) {
+  if (v.isNil()) return true;
+  if (v.isLogical()) return !v.logical();
+  if (v.isNumber()) return v.number() == 0;
+  if (v.isText()) return core::isBlank(v.text());
+  if (v.isArray()) return v.size() == 0;
+  return false;
 }
 
 int currentYear() {
@@ -54,7 +63,7 @@ Value validationOf(const gui::Control::Ref& c) {
 }
 
 void traceValidation(const Value& callback) {
-  ui::framework::insertTrace(platform::clock::timeOfDay() + "  Validate: " + core::toDisplayText(callback));
+  ui::framework::addTraceLine(platform::clock::timeOfDay() + "  Validate: " + core::toDisplayText(callback));
 }
 
 bool isFalse(const Value& v) {
@@ -83,8 +92,8 @@ bool leavesUnchecked(const gui::Control::Ref& newOwner, const Value& cargo) {
   const Value bitmap(newOwner->bitmapCaption());
   if (data::XEQ(bitmap, Value(kCloseBitmap)) || data::XEQ(bitmap, Value(kHelpBitmap))) return true;
   if (gui::asControl(memberOr(cargo, "Auswahl")) == newOwner) return true;
-  const Value animation = newOwner->hasMember("animation") ? newOwner->get("animation") : Value();
-  return !animation.isNil() && !(animation.isText() && core::isBlank(animation.text()));
+  // An animated button (its bar entry's fifth element) acts without taking the field's value.
+  return newOwner->hasMember("animate") && !isEmptyValue(newOwner->get("animate"));
 }
 
 // The failure protocol: the field is marked and asks for the focus back. The order of the two

@@ -63,7 +63,7 @@ void XDLG_KEY(int key, const Value& mp2, const Value& obj) {
 
   if (init && isHotKey(key)) {
     const Value handler = core::hotKeyHandler(key);
-    insertTrace(platform::clock::timeOfDay() + core::str(key, 10) + " " + core::toDisplayText(handler));
+    addTraceLine(platform::clock::timeOfDay() + core::str(key, 10) + " " + core::toDisplayText(handler));
     if (handler.isCallback()) handler.call({Value(key), mp2, obj});
   }
 
@@ -81,9 +81,7 @@ void XDLG_KEY(int key, const Value& mp2, const Value& obj) {
     if (!entry[3].isNumber() || entry[3].number() != key) continue;
     if (key != gui::key::kEscape && !focusedFieldValid()) return;
     const Value action = entry[2];
-    insertTrace(platform::clock::timeOfDay() + "  " +
-                core::left(core::padRight(core::toDisplayText(obj), 10), 10) + " " +
-                core::toDisplayText(action));
+    addTraceLine(actionTraceLine(obj, 10, action, " "));
     if (action.isCallback()) action.call({obj, obj, obj, obj});
     return;
   }

@@ -24,6 +24,7 @@
 #include "ui/fields/field_validation.h"
 #include "ui/framework/dialog_builder.h"
 #include "ui/framework/failed_field.h"
+#include "ui/framework/host_windows.h"
 
 namespace fieldtest {
 
@@ -55,12 +56,37 @@ class FieldTest : public ::testing::Test {
     ui::fields::registerFieldFunctions();
     ui::framework::clearFailedField();
     platform::clock::setFixedToday(core::Date::fromYmd(2024, 6, 15));
+    mainWindowWithStatusLine();
   }
   void TearDown() override {
     platform::clock::setFixedToday(core::Date());
     ui::framework::clearFailedField();
     t::resetProgram();
   }
+
+  // The host's main window (yMDI) with its status line: a strip with the icon (1) and the text (2).
+  void mainWindowWithStatusLine() {
+    main = gui::Dialog::make();
+    main->setCaption("Hotel");
+    main->create({0, 0}, {900, 700});
+    core::globals().set("yMDI", Value(main));
+    auto strip = gui::Static::make(main);
+    strip->setType(gui::stype::kBackgroundRect);
+    strip->create({0, 0}, {900, 25}, false);
+    status = strip;
+    auto picture = gui::Static::make(status);
+    picture->setType(gui::stype::kBitmap);
+    picture->create({4, 2}, {20, 20});
+    statusIcon = picture;
+    ui::framework::setControlName(Value(statusIcon), 1);
+    statusText = gui::Static::make(status);
+    statusText->create({30, 3}, {600, 20});
+    ui::framework::setControlName(Value(statusText), 2);
+    core::globals().set("oStatus", Value(status));
+  }
+  // The status line's message, "" while it is hidden.
+  std::string statusMessage() const { return status->isVisible() ? t::shownText(statusText) : ""; }
+  int statusIconShown() const { return statusIcon->bitmapCaption(); }
 
   // A framework dialog with key entries; its drawing area takes the fields.
   void openDialog(const Value& keys = Value::array()) {
@@ -149,6 +175,8 @@ class FieldTest : public ::testing::Test {
   Value dlg;
   gui::Control::Ref area;
   std::optional<bool> lastValidation;
+  std::shared_ptr<gui::Dialog> main;
+  gui::Control::Ref status, statusIcon, statusText;
 };
 
 }  // namespace fieldtest

@@ -20,8 +20,10 @@ struct ValCase {
   FieldSpec spec;
   std::string typed;
   bool ok;
-  std::string shown;  // what the field shows afterwards
-  std::string box;    // the message box's text, "" for none
+  std::string shown;      // what the field shows afterwards
+  std::string box;        // the message box's text, "" for none
+  std::string mess = "";  // the status line's message, "" for none
+  int icon = 150;         // and its icon: 150 error, 151 warning
 };
 
 class ValidationTable : public FieldTest, public ::testing::WithParamInterface<ValCase> {};
@@ -30,10 +32,15 @@ TEST_P(ValidationTable, FieldShowsItsFormOrIsRejectedWithItsMessage) {
   const ValCase& c = GetParam();
   auto f = field(c.spec);
   f->setValue(Value(c.typed));
+  ui::framework::XP_MESS("");
   const Outcome out = validate(f);
   EXPECT_EQ(out.ok, c.ok);
   EXPECT_EQ(textOf(f), c.shown);
   EXPECT_EQ(out.box, c.box);
+  EXPECT_EQ(statusMessage(), c.mess);
+  if (!c.mess.empty()) {
+    EXPECT_EQ(statusIconShown(), c.icon);
+  }
   EXPECT_EQ(ui::framework::failedField().isNil(), c.ok);
 }
 
@@ -46,6 +53,7 @@ FieldSpec spec(const char* typ, int length, int decim = 0, Value range = {}) {
   return s;
 }
 
+const std::string kInvalidDate = "Das angegebene Datum ist ungütig. - Bitte korrigieren !"_w;
 const std::string kTooLarge = "Die eingegebene Zahl ist zu groß. Bitte korrigieren."_w;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,7 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ValCase{"LengthThreeTooLarge", spec("N", 3), "1234", false, "1234", kTooLarge},
                       ValCase{"MinusNinetyNineFitsLengthThree", spec("N", 3), "-99", true, "-99", ""},
                       ValCase{"TrailingMinusIsTheSign", spec("N", 6), "12-", true, "-12", ""},
-                      ValCase{"RangeOneToTwelve", spec("N", 6, 0, core::arr(1, 12)), "13", false, "13", ""},
+                      ValCase{"RangeOneToTwelve", spec("N", 6, 0, core::arr(1, 12)), "13", false, "13", "",
+                              "Diese Zahl muss zwischen 1 und 12 liegen. Bitte korrigieren."},
+                      ValCase{"RangeWithDecimals", spec("N", 6, 2, core::arr(0.5, 99.75)), "100", false,
+                              "100", "", "Diese Zahl muss zwischen 0.5 und 99.75 liegen. Bitte korrigieren."},
                       ValCase{"N1ZeroEndsEmpty", spec("N1", 6), "0", true, "", ""},
                       ValCase{"N3TwentyFourRejected", spec("N3", 2), "24", false, "24",
                               "Diese Stundenangabe muss zwischen 0 und 23 liegen. Bitte korrigieren."},
@@ -80,23 +91,33 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Dates, ValidationTable,
     ::testing::Values(
-        ValCase{"ShortFormRejectedThoughADate", spec("D", 6), "1.1.24", false, "1.1.24", ""},
-        ValCase{"Before1900Rejected", spec("D", 8), "01.01.1899", false, "01.01.1899", ""},
-        ValCase{"FiveYearsAheadWarnedAndAccepted", spec("D", 8), "15.06.2029", true, "15.06.2029", ""},
+        ValCase{"ShortFormRejectedThoughADate", spec("D", 6), "1.1.24", false, "1.1.24", "", kInvalidDate},
+        ValCase{"NoDateAtAll", spec("D", 8), "31.13.2024", false, "31.13.2024", "", kInvalidDate},
+        ValCase{"Before1900Rejected", spec("D", 8), "01.01.1899", false, "01.01.1899", "",
+                "Das Datum darf nicht vor 1900 liegen"},
+        ValCase{"FiveYearsAheadWarnedAndAccepted", spec("D", 8), "15.06.2029", true, "15.06.2029", "",
+                "Das Datum liegt sehr weit in der Zukunft. Bitte prüfen !"_w, 151},
+        ValCase{"ThreeYearsAheadWithoutWarning", spec("D", 8), "31.12.2027", true, "31.12.2027", ""},
         ValCase{"LengthSixShowsTwoYearDigits", spec("D", 6), "24.12.2024", true, "24.12.24", ""},
         ValCase{"EmptyDateIsNotChecked", spec("D", 6), "", true, "", ""},
         ValCase{"D1DayStillAheadThisYear", spec("D1", 8), "24.12", true, "24.12.2024", ""},
         ValCase{"D1TodayThisYear", spec("D1", 8), "15.06", true, "15.06.2024", ""},
         ValCase{"D1DayPassedNextYear", spec("D1", 8), "01.03", true, "01.03.2025", ""},
-        ValCase{"D1LeapDayPassesTheProbeThenFailsInANonLeapYear", spec("D1", 8), "29.02", false, "29.02", ""},
+        ValCase{"D1LeapDayPassesTheProbeThenFailsInANonLeapYear", spec("D1", 8), "29.02", false, "29.02", "",
+                kInvalidDate},
         ValCase{"D2YearAlone", spec("D2", 8), "1960", true, "  .  .1960", ""},
         ValCase{"D2WithoutYear", spec("D2", 8), "15.05.", true, "15.05.    ", ""},
         ValCase{"D2WithoutYearTwice", spec("D2", 8), "15.05.    ", true, "15.05.    ", ""},
         ValCase{"D2Year60IsLastCentury", spec("D2", 8), "15.5.60", true, "15.05.1960", ""},
         ValCase{"D2Year20IsThisCentury", spec("D2", 8), "15.5.20", true, "15.05.2020", ""},
-        ValCase{"D2InvalidDay", spec("D2", 8), "31.02.1980", false, "31.02.1980", ""},
-        ValCase{"D2Before1900", spec("D2", 8), "1.1.1890", false, "1.1.1890", ""},
-        ValCase{"D2Tomorrow", spec("D2", 8), "16.06.2024", false, "16.06.2024", ""},
+        ValCase{"D2InvalidDay", spec("D2", 8), "31.02.1980", false, "31.02.1980", "",
+                "Das eingegebene Geburtsdatum ist ungültig"_w},
+        ValCase{"D2Before1900", spec("D2", 8), "1.1.1890", false, "1.1.1890", "",
+                "Das Geburtsjahr darf nicht vor 1900 liegen"},
+        ValCase{"D2Tomorrow", spec("D2", 8), "16.06.2024", false, "16.06.2024", "",
+                "Das Geburtsjahr darf nicht in der Zukunft liegen"},
+        ValCase{"D2DayAbove31", spec("D2", 8), "32.1.1980", false, "32.1.1980", "",
+                "Der Tag darf nicht größer als 31 sein"_w},
         ValCase{"D3DayAndMonth", spec("D3", 4), "15.5", true, "15.05.", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -105,20 +126,30 @@ TEST_F(FieldTest, DatesOfBirthInTheirFormOrRejected) {
     std::string in;
     bool ok;
     std::string out;
+    std::string mess;
   };
+  const std::string future = "Das Geburtsjahr darf nicht in der Zukunft liegen";
   const Case cases[] = {
-      {"1960", true, "  .  .1960"},       {"15.05.", true, "15.05.    "},
-      {"15.5.60", true, "15.05.1960"},    {"15.5.20", true, "15.05.2020"},
-      {"", true, "  .  .    "},           {"31.02.1980", false, "31.02.1980"},
-      {"1.1.1890", false, "1.1.1890"},    {"32.1.1980", false, "32.1.1980"},
-      {"1.13.1980", false, "1.13.1980"},  {"2025", false, "2025"},
-      {"15.06.2024", true, "15.06.2024"}, {"16.6.24", false, "16.6.24"},
+      {"1960", true, "  .  .1960", ""},
+      {"15.05.", true, "15.05.    ", ""},
+      {"15.5.60", true, "15.05.1960", ""},
+      {"15.5.20", true, "15.05.2020", ""},
+      {"15.06.2024", true, "15.06.2024", ""},
+      {"", true, "  .  .    ", ""},
+      {"31.02.1980", false, "31.02.1980", "Das eingegebene Geburtsdatum ist ungültig"_w},
+      {"1.1.1890", false, "1.1.1890", "Das Geburtsjahr darf nicht vor 1900 liegen"},
+      {"32.1.1980", false, "32.1.1980", "Der Tag darf nicht größer als 31 sein"_w},
+      {"1.13.1980", false, "1.13.1980", "Der Monat darf nicht größer als 12 sein"_w},
+      {"2025", false, "2025", future},
+      {"16.6.24", false, "16.6.24", future},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
+    ui::framework::XP_MESS("");
     std::string text = c.in;
     EXPECT_EQ(ui::fields::XSLE_VAL_GEB(text), c.ok);
     EXPECT_EQ(text, c.out);
+    EXPECT_EQ(statusMessage(), c.mess);
   }
 }
 
@@ -243,10 +274,13 @@ TEST_F(FieldTest, LeavingForTheCloseHelpOrOwnSelectionButtonChecksNothing) {
   auto help = button(140, 50);
   auto select = button(0, 90);
   core::setMember(cargo, "Auswahl", Value(select));
-  auto other = button(105, 130);
+  auto animated = button(0, 130);
+  animated->declareMember("animate", Value(true));  // as the button bar marks it
+  auto other = button(105, 170);
+  other->declareMember("animate", Value(false));
   gui::requireControl(dlg)->toFront();
   for (const auto& [target, checks] :
-       {std::pair{close, false}, {help, false}, {select, false}, {other, true}}) {
+       {std::pair{close, false}, {help, false}, {select, false}, {animated, false}, {other, true}}) {
     target->setFocus();
     ASSERT_TRUE(t::waitUntil([&] { return target->hasFocus(); }));
     ui::framework::clearFailedField();
