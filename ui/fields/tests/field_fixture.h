@@ -98,7 +98,8 @@ class FieldTest : public ::testing::Test {
     if (!area) openDialog();
     auto edit = gui::SingleLineEdit::make(area);
     Value cargo(ui::classes::ZFELD().create());
-    core::setMember(cargo, "Master", Value(edit));
+    // Master (the control itself) is left out: the validation does not read it, and a cargo
+    // that holds its own control would keep both alive after the test.
     core::setMember(cargo, "Typ", spec.typ);
     core::setMember(cargo, "Length", spec.length);
     core::setMember(cargo, "Decim", spec.decim);
