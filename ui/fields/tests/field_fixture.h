@@ -33,7 +33,7 @@ namespace t = platform::gui::testing;
 using core::Value;
 
 // What the builder takes from a field description.
-struct FieldSpec {
+struct FieldDescription {
   std::string typ = "C";
   int length = 10;
   int decim = 0;
@@ -94,19 +94,19 @@ class FieldTest : public ::testing::Test {
     area = static_cast<gui::Dialog&>(*gui::requireControl(dlg)).drawingArea();
   }
 
-  gui::Control::Ref field(const FieldSpec& spec, int row = 0) {
+  gui::Control::Ref field(const FieldDescription& desc, int row = 0) {
     if (!area) openDialog();
     auto edit = gui::SingleLineEdit::make(area);
     Value cargo(ui::classes::ZFELD().create());
     // Master (the control itself) is left out: the validation does not read it, and a cargo
     // that holds its own control would keep both alive after the test.
-    core::setMember(cargo, "Typ", spec.typ);
-    core::setMember(cargo, "Length", spec.length);
-    core::setMember(cargo, "Decim", spec.decim);
-    core::setMember(cargo, spec.typ.starts_with("N") ? "P1000" : "Capital", spec.format);
-    if (!spec.range.isNil()) core::setMember(cargo, "Range", spec.range);
+    core::setMember(cargo, "Typ", desc.typ);
+    core::setMember(cargo, "Length", desc.length);
+    core::setMember(cargo, "Decim", desc.decim);
+    core::setMember(cargo, desc.typ.starts_with("N") ? "P1000" : "Capital", desc.format);
+    if (!desc.range.isNil()) core::setMember(cargo, "Range", desc.range);
     edit->setCargo(cargo);
-    edit->declareMember("bValid", spec.bValid);
+    edit->declareMember("bValid", desc.bValid);
     edit->setTabStop(true);
     edit->setHandler(gui::ev::kKeyboard, Value(core::Callback([](const std::vector<Value>& a) {
                        ui::fields::XSLE_KEY(static_cast<int>(a[0].integer()), a[2], true);

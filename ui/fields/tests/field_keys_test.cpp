@@ -12,8 +12,8 @@ namespace {
 
 class TypingTest : public FieldTest {
  protected:
-  FieldSpec spec(const char* typ, int length, int decim = 0, Value format = {}) {
-    FieldSpec s;
+  FieldDescription desc(const char* typ, int length, int decim = 0, Value format = {}) {
+    FieldDescription s;
     s.typ = typ;
     s.length = length;
     s.decim = decim;
@@ -29,26 +29,26 @@ class TypingTest : public FieldTest {
 };
 
 TEST_F(TypingTest, DateFieldsGetTheirPointsAndNoFifthYearDigit) {
-  auto f = field(spec("D", 8));
+  auto f = field(desc("D", 8));
   EXPECT_EQ(beepsWhileTyping(f, "24122024"), 0);
   EXPECT_EQ(textOf(f), "24.12.2024");
   EXPECT_EQ(beepsWhileTyping(f, "5"), 1);
   EXPECT_EQ(textOf(f), "24.12.2024");
 
-  auto byHand = field(spec("D", 8), 1);
+  auto byHand = field(desc("D", 8), 1);
   EXPECT_EQ(beepsWhileTyping(byHand, "24.12.2024"), 0);
   EXPECT_EQ(textOf(byHand), "24.12.2024");
-  auto letters = field(spec("D", 8), 2);
+  auto letters = field(desc("D", 8), 2);
   EXPECT_EQ(beepsWhileTyping(letters, "1x.."), 2);  // a letter, and a point right after a point
   EXPECT_EQ(textOf(letters), "1.");
 }
 
 TEST_F(TypingTest, NumbersTakeOneCommaTheirDecimalsAndAMinusAtAnEnd) {
-  auto f = field(spec("N", 6, 2));
+  auto f = field(desc("N", 6, 2));
   EXPECT_EQ(beepsWhileTyping(f, "12,34"), 0);
   EXPECT_EQ(beepsWhileTyping(f, "5"), 1);
   EXPECT_EQ(textOf(f), "12,34");
-  auto commas = field(spec("N", 6, 2), 1);
+  auto commas = field(desc("N", 6, 2), 1);
   EXPECT_EQ(beepsWhileTyping(commas, "12,3,"), 1);
   EXPECT_EQ(textOf(commas), "12,3");
 
@@ -63,34 +63,34 @@ TEST_F(TypingTest, NumbersTakeOneCommaTheirDecimalsAndAMinusAtAnEnd) {
   int row = 2;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
-    auto n = field(spec("N", 6, 2), row++);
+    auto n = field(desc("N", 6, 2), row++);
     EXPECT_EQ(beepsWhileTyping(n, c.keys), c.beeps);
     EXPECT_EQ(textOf(n), c.shown);
   }
   // Not in the middle.
-  auto middle = field(spec("N", 6, 2), row);
+  auto middle = field(desc("N", 6, 2), row);
   typeKeys(middle, "12");
   static_cast<gui::SingleLineEdit&>(*middle).setMarked(2, 2);
   EXPECT_EQ(beepsWhileTyping(middle, "-"), 1);
   EXPECT_EQ(textOf(middle), "12");
 
-  auto whole = field(spec("N", 6, 0), row + 1);
+  auto whole = field(desc("N", 6, 0), row + 1);
   EXPECT_EQ(beepsWhileTyping(whole, "3,"), 1);
   EXPECT_EQ(textOf(whole), "3");
 }
 
 TEST_F(TypingTest, CapitalsAsTheFieldAsksForThem) {
-  auto first = field(spec("C", 20, 0, Value(true)));
+  auto first = field(desc("C", 20, 0, Value(true)));
   typeKeys(first, "meier");
   EXPECT_EQ(textOf(first), "Meier");
-  auto all = field(spec("C", 20, 0, Value("A")), 1);
+  auto all = field(desc("C", 20, 0, Value("A")), 1);
   typeKeys(all, "meier");
   EXPECT_EQ(textOf(all), "MEIER");
-  auto plain = field(spec("C", 20), 2);
+  auto plain = field(desc("C", 20), 2);
   typeKeys(plain, "meier");
   EXPECT_EQ(textOf(plain), "meier");
 
-  FieldSpec everyKey = spec("C", 20, 0, Value("V"));
+  FieldDescription everyKey = desc("C", 20, 0, Value("V"));
   std::vector<std::string> heard;
   everyKey.bValid = Value(core::Callback([&](const std::vector<Value>& a) {
     heard.push_back(a[2].text());
@@ -103,7 +103,7 @@ TEST_F(TypingTest, CapitalsAsTheFieldAsksForThem) {
 
 TEST_F(TypingTest, ArrowsStepDatesAndWholeNumbers) {
   int validations = 0;
-  auto counted = [&](FieldSpec s) {
+  auto counted = [&](FieldDescription s) {
     s.bValid = Value(core::Callback([&](const std::vector<Value>&) {
       ++validations;
       return Value();
@@ -111,46 +111,46 @@ TEST_F(TypingTest, ArrowsStepDatesAndWholeNumbers) {
     return s;
   };
   struct Case {
-    FieldSpec spec;
+    FieldDescription desc;
     std::string start;
     int key;
     std::string shown;
   };
   const Case cases[] = {
-      {spec("D", 8), "31.12.2023", gui::key::kUp, "01.01.2024"},
-      {spec("D", 8), "01.01.2024", gui::key::kDown, "31.12.2023"},
-      {spec("D", 6), "28.02.24", gui::key::kUp, "29.02.24"},
-      {spec("N", 6), "0", gui::key::kDown, "0"},
-      {spec("N", 6), "41", gui::key::kUp, "42"},
-      {spec("N", 6), "1.234", gui::key::kUp, "1.235"},
-      {spec("N", 6), "1.000", gui::key::kDown, "999"},
+      {desc("D", 8), "31.12.2023", gui::key::kUp, "01.01.2024"},
+      {desc("D", 8), "01.01.2024", gui::key::kDown, "31.12.2023"},
+      {desc("D", 6), "28.02.24", gui::key::kUp, "29.02.24"},
+      {desc("N", 6), "0", gui::key::kDown, "0"},
+      {desc("N", 6), "41", gui::key::kUp, "42"},
+      {desc("N", 6), "1.234", gui::key::kUp, "1.235"},
+      {desc("N", 6), "1.000", gui::key::kDown, "999"},
   };
   int row = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.start);
-    auto f = field(counted(c.spec), row++ % 8);
+    auto f = field(counted(c.desc), row++ % 8);
     f->setValue(Value(c.start));
     const int before = validations;
     pressKey(f, c.key);
     EXPECT_EQ(textOf(f), c.shown);
     EXPECT_EQ(validations, before + 1);  // the field's rule hears the new value
   }
-  auto decimals = field(spec("N", 6, 2), 0);
+  auto decimals = field(desc("N", 6, 2), 0);
   decimals->setValue(Value("1,50"));
   pressKey(decimals, gui::key::kUp);
   EXPECT_EQ(textOf(decimals), "1,50");
 }
 
 TEST_F(TypingTest, DayAndMonthFieldTakesNothingAfterItsSecondPoint) {
-  auto f = field(spec("D3", 4));
+  auto f = field(desc("D3", 4));
   EXPECT_EQ(beepsWhileTyping(f, "24.12."), 0);
   EXPECT_EQ(beepsWhileTyping(f, "1"), 0);  // dropped without a beep
   EXPECT_EQ(textOf(f), "24.12.");
 }
 
 TEST_F(TypingTest, GainingTheFocusMarksTheWholeContent) {
-  auto first = field(spec("C", 20));
-  auto f = field(spec("C", 20), 1);
+  auto first = field(desc("C", 20));
+  auto f = field(desc("C", 20), 1);
   f->setValue(Value("Meier"));
   gui::requireControl(dlg)->toFront();
   first->setFocus();
@@ -163,7 +163,7 @@ TEST_F(TypingTest, GainingTheFocusMarksTheWholeContent) {
 }
 
 TEST_F(TypingTest, EnterRunsTheFieldsOwnRule) {
-  FieldSpec s = spec("C", 20);
+  FieldDescription s = desc("C", 20);
   int calls = 0;
   s.bValid = Value(core::Callback([&](const std::vector<Value>&) {
     ++calls;
@@ -181,7 +181,7 @@ TEST_F(TypingTest, PageKeysGoOnToTheDialog) {
                                    return Value();
                                  })),
                                  gui::key::kPageDown)));
-  auto f = field(spec("C", 20));
+  auto f = field(desc("C", 20));
   pressKey(f, gui::key::kPageDown);
   EXPECT_EQ(pages, 1);
 }

@@ -17,7 +17,7 @@ using namespace core::literals;
 
 struct ValCase {
   const char* name;
-  FieldSpec spec;
+  FieldDescription desc;
   std::string typed;
   bool ok;
   std::string shown;      // what the field shows afterwards
@@ -30,7 +30,7 @@ class ValidationTable : public FieldTest, public ::testing::WithParamInterface<V
 
 TEST_P(ValidationTable, FieldShowsItsFormOrIsRejectedWithItsMessage) {
   const ValCase& c = GetParam();
-  auto f = field(c.spec);
+  auto f = field(c.desc);
   f->setValue(Value(c.typed));
   ui::framework::XP_MESS("");
   const Outcome out = validate(f);
@@ -44,8 +44,8 @@ TEST_P(ValidationTable, FieldShowsItsFormOrIsRejectedWithItsMessage) {
   EXPECT_EQ(ui::framework::failedField().isNil(), c.ok);
 }
 
-FieldSpec spec(const char* typ, int length, int decim = 0, Value range = {}) {
-  FieldSpec s;
+FieldDescription desc(const char* typ, int length, int decim = 0, Value range = {}) {
+  FieldDescription s;
   s.typ = typ;
   s.length = length;
   s.decim = decim;
@@ -58,67 +58,67 @@ const std::string kTooLarge = "Die eingegebene Zahl ist zu groß. Bitte korrigie
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, ValidationTable,
-    ::testing::Values(ValCase{"GermanFormShownByYstr", spec("N", 6, 2), "1.234,5", true, "1.234,50", ""},
-                      ValCase{"LengthThreeTooLarge", spec("N", 3), "1234", false, "1234", kTooLarge},
-                      ValCase{"MinusNinetyNineFitsLengthThree", spec("N", 3), "-99", true, "-99", ""},
-                      ValCase{"TrailingMinusIsTheSign", spec("N", 6), "12-", true, "-12", ""},
-                      ValCase{"RangeOneToTwelve", spec("N", 6, 0, core::arr(1, 12)), "13", false, "13", "",
+    ::testing::Values(ValCase{"GermanFormShownByYstr", desc("N", 6, 2), "1.234,5", true, "1.234,50", ""},
+                      ValCase{"LengthThreeTooLarge", desc("N", 3), "1234", false, "1234", kTooLarge},
+                      ValCase{"MinusNinetyNineFitsLengthThree", desc("N", 3), "-99", true, "-99", ""},
+                      ValCase{"TrailingMinusIsTheSign", desc("N", 6), "12-", true, "-12", ""},
+                      ValCase{"RangeOneToTwelve", desc("N", 6, 0, core::arr(1, 12)), "13", false, "13", "",
                               "Diese Zahl muss zwischen 1 und 12 liegen. Bitte korrigieren."},
-                      ValCase{"RangeWithDecimals", spec("N", 6, 2, core::arr(0.5, 99.75)), "100", false,
+                      ValCase{"RangeWithDecimals", desc("N", 6, 2, core::arr(0.5, 99.75)), "100", false,
                               "100", "", "Diese Zahl muss zwischen 0.5 und 99.75 liegen. Bitte korrigieren."},
-                      ValCase{"N1ZeroEndsEmpty", spec("N1", 6), "0", true, "", ""},
-                      ValCase{"N3TwentyFourRejected", spec("N3", 2), "24", false, "24",
+                      ValCase{"N1ZeroEndsEmpty", desc("N1", 6), "0", true, "", ""},
+                      ValCase{"N3TwentyFourRejected", desc("N3", 2), "24", false, "24",
                               "Diese Stundenangabe muss zwischen 0 und 23 liegen. Bitte korrigieren."},
-                      ValCase{"N3TwentyThreeAccepted", spec("N3", 2), "23", true, "23", ""},
-                      ValCase{"N3SevenWithLeadingZero", spec("N3", 2), "7", true, "07", ""},
-                      ValCase{"N4SixtyRejected", spec("N4", 2), "60", false, "60",
+                      ValCase{"N3TwentyThreeAccepted", desc("N3", 2), "23", true, "23", ""},
+                      ValCase{"N3SevenWithLeadingZero", desc("N3", 2), "7", true, "07", ""},
+                      ValCase{"N4SixtyRejected", desc("N4", 2), "60", false, "60",
                               "Diese Minutenangabe muss zwischen 0 und 59 liegen. Bitte korrigieren."},
-                      ValCase{"N2TwoDigitsBecomeAYear", spec("N2", 4), "60", true, "2060", ""},
-                      ValCase{"N2FourDigitsStay", spec("N2", 4), "1985", true, "1985", ""},
-                      ValCase{"N2EmptyStaysEmpty", spec("N2", 4), "", true, "", ""}),
+                      ValCase{"N2TwoDigitsBecomeAYear", desc("N2", 4), "60", true, "2060", ""},
+                      ValCase{"N2FourDigitsStay", desc("N2", 4), "1985", true, "1985", ""},
+                      ValCase{"N2EmptyStaysEmpty", desc("N2", 4), "", true, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ValidationTable,
-    ::testing::Values(ValCase{"CutToLengthWithTheWidthThreeNumber", spec("C", 5), "abcdefg", true, "abcde",
+    ::testing::Values(ValCase{"CutToLengthWithTheWidthThreeNumber", desc("C", 5), "abcdefg", true, "abcde",
                               "Die Eingabe wurde auf  5 Stellen gekürzt."_w},
-                      ValCase{"LengthOfThreeDigitsFollowsTheWord", spec("C", 100), std::string(105, 'x'),
+                      ValCase{"LengthOfThreeDigitsFollowsTheWord", desc("C", 100), std::string(105, 'x'),
                               true, std::string(100, 'x'), "Die Eingabe wurde auf100 Stellen gekürzt."_w},
-                      ValCase{"TrailingBlanksDoNotCount", spec("C", 5), "abc    ", true, "abc    ", ""}),
+                      ValCase{"TrailingBlanksDoNotCount", desc("C", 5), "abc    ", true, "abc    ", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Today is 15.06.2024.
 INSTANTIATE_TEST_SUITE_P(
     Dates, ValidationTable,
     ::testing::Values(
-        ValCase{"ShortFormRejectedThoughADate", spec("D", 6), "1.1.24", false, "1.1.24", "", kInvalidDate},
-        ValCase{"NoDateAtAll", spec("D", 8), "31.13.2024", false, "31.13.2024", "", kInvalidDate},
-        ValCase{"Before1900Rejected", spec("D", 8), "01.01.1899", false, "01.01.1899", "",
+        ValCase{"ShortFormRejectedThoughADate", desc("D", 6), "1.1.24", false, "1.1.24", "", kInvalidDate},
+        ValCase{"NoDateAtAll", desc("D", 8), "31.13.2024", false, "31.13.2024", "", kInvalidDate},
+        ValCase{"Before1900Rejected", desc("D", 8), "01.01.1899", false, "01.01.1899", "",
                 "Das Datum darf nicht vor 1900 liegen"},
-        ValCase{"FiveYearsAheadWarnedAndAccepted", spec("D", 8), "15.06.2029", true, "15.06.2029", "",
+        ValCase{"FiveYearsAheadWarnedAndAccepted", desc("D", 8), "15.06.2029", true, "15.06.2029", "",
                 "Das Datum liegt sehr weit in der Zukunft. Bitte prüfen !"_w, 151},
-        ValCase{"ThreeYearsAheadWithoutWarning", spec("D", 8), "31.12.2027", true, "31.12.2027", ""},
-        ValCase{"LengthSixShowsTwoYearDigits", spec("D", 6), "24.12.2024", true, "24.12.24", ""},
-        ValCase{"EmptyDateIsNotChecked", spec("D", 6), "", true, "", ""},
-        ValCase{"D1DayStillAheadThisYear", spec("D1", 8), "24.12", true, "24.12.2024", ""},
-        ValCase{"D1TodayThisYear", spec("D1", 8), "15.06", true, "15.06.2024", ""},
-        ValCase{"D1DayPassedNextYear", spec("D1", 8), "01.03", true, "01.03.2025", ""},
-        ValCase{"D1LeapDayPassesTheProbeThenFailsInANonLeapYear", spec("D1", 8), "29.02", false, "29.02", "",
+        ValCase{"ThreeYearsAheadWithoutWarning", desc("D", 8), "31.12.2027", true, "31.12.2027", ""},
+        ValCase{"LengthSixShowsTwoYearDigits", desc("D", 6), "24.12.2024", true, "24.12.24", ""},
+        ValCase{"EmptyDateIsNotChecked", desc("D", 6), "", true, "", ""},
+        ValCase{"D1DayStillAheadThisYear", desc("D1", 8), "24.12", true, "24.12.2024", ""},
+        ValCase{"D1TodayThisYear", desc("D1", 8), "15.06", true, "15.06.2024", ""},
+        ValCase{"D1DayPassedNextYear", desc("D1", 8), "01.03", true, "01.03.2025", ""},
+        ValCase{"D1LeapDayPassesTheProbeThenFailsInANonLeapYear", desc("D1", 8), "29.02", false, "29.02", "",
                 kInvalidDate},
-        ValCase{"D2YearAlone", spec("D2", 8), "1960", true, "  .  .1960", ""},
-        ValCase{"D2WithoutYear", spec("D2", 8), "15.05.", true, "15.05.    ", ""},
-        ValCase{"D2WithoutYearTwice", spec("D2", 8), "15.05.    ", true, "15.05.    ", ""},
-        ValCase{"D2Year60IsLastCentury", spec("D2", 8), "15.5.60", true, "15.05.1960", ""},
-        ValCase{"D2Year20IsThisCentury", spec("D2", 8), "15.5.20", true, "15.05.2020", ""},
-        ValCase{"D2InvalidDay", spec("D2", 8), "31.02.1980", false, "31.02.1980", "",
+        ValCase{"D2YearAlone", desc("D2", 8), "1960", true, "  .  .1960", ""},
+        ValCase{"D2WithoutYear", desc("D2", 8), "15.05.", true, "15.05.    ", ""},
+        ValCase{"D2WithoutYearTwice", desc("D2", 8), "15.05.    ", true, "15.05.    ", ""},
+        ValCase{"D2Year60IsLastCentury", desc("D2", 8), "15.5.60", true, "15.05.1960", ""},
+        ValCase{"D2Year20IsThisCentury", desc("D2", 8), "15.5.20", true, "15.05.2020", ""},
+        ValCase{"D2InvalidDay", desc("D2", 8), "31.02.1980", false, "31.02.1980", "",
                 "Das eingegebene Geburtsdatum ist ungültig"_w},
-        ValCase{"D2Before1900", spec("D2", 8), "1.1.1890", false, "1.1.1890", "",
+        ValCase{"D2Before1900", desc("D2", 8), "1.1.1890", false, "1.1.1890", "",
                 "Das Geburtsjahr darf nicht vor 1900 liegen"},
-        ValCase{"D2Tomorrow", spec("D2", 8), "16.06.2024", false, "16.06.2024", "",
+        ValCase{"D2Tomorrow", desc("D2", 8), "16.06.2024", false, "16.06.2024", "",
                 "Das Geburtsjahr darf nicht in der Zukunft liegen"},
-        ValCase{"D2DayAbove31", spec("D2", 8), "32.1.1980", false, "32.1.1980", "",
+        ValCase{"D2DayAbove31", desc("D2", 8), "32.1.1980", false, "32.1.1980", "",
                 "Der Tag darf nicht größer als 31 sein"_w},
-        ValCase{"D3DayAndMonth", spec("D3", 4), "15.5", true, "15.05.", ""}),
+        ValCase{"D3DayAndMonth", desc("D3", 4), "15.5", true, "15.05.", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FieldTest, DatesOfBirthInTheirFormOrRejected) {
@@ -154,7 +154,7 @@ TEST_F(FieldTest, DatesOfBirthInTheirFormOrRejected) {
 }
 
 TEST_F(FieldTest, ARequiredFieldMayNotStayEmpty) {
-  FieldSpec s = spec("C", 20);
+  FieldDescription s = desc("C", 20);
   s.bValid = Value(0);
   auto f = field(s);
   f->setValue(Value("   "));
@@ -167,7 +167,7 @@ TEST_F(FieldTest, ARequiredFieldMayNotStayEmpty) {
 }
 
 TEST_F(FieldTest, TheFieldsOwnRuleDecidesAndIsTraced) {
-  FieldSpec s = spec("C", 20);
+  FieldDescription s = desc("C", 20);
   std::vector<std::string> seen;
   s.bValid = Value(core::Callback([&](const std::vector<Value>& a) {
     seen.push_back(gui::requireControl(a[0])->value().text());
@@ -194,8 +194,8 @@ TEST_F(FieldTest, TheFieldsOwnRuleDecidesAndIsTraced) {
 }
 
 TEST_F(FieldTest, AfterAFailureTheNextFieldPassesUncheckedAndTheOneAfterIsCheckedAgain) {
-  auto a = field(spec("N3", 2), 0);
-  auto b = field(spec("N3", 2), 1);
+  auto a = field(desc("N3", 2), 0);
+  auto b = field(desc("N3", 2), 1);
   a->setValue(Value("24"));
   b->setValue(Value("99"));
   EXPECT_FALSE(validate(a).ok);
@@ -216,12 +216,12 @@ TEST_F(FieldTest, AfterAFailureTheNextFieldPassesUncheckedAndTheOneAfterIsChecke
 // The same through the real focus: the operator types a wrong month and presses Tab; the field
 // asks for the focus back, and the field that the focus passes through on the way is not checked.
 TEST_F(FieldTest, TabbingAwayFromAWrongValueBringsTheFocusBack) {
-  FieldSpec month;
+  FieldDescription month;
   month.typ = "N";
   month.length = 2;
   month.range = core::arr(1, 12);
   auto a = field(month, 0);
-  FieldSpec hours;
+  FieldDescription hours;
   hours.typ = "N3";
   hours.length = 2;
   auto b = field(hours, 1);
@@ -247,7 +247,7 @@ TEST_F(FieldTest, TabbingAwayFromAWrongValueBringsTheFocusBack) {
 }
 
 TEST_F(FieldTest, TheFailedFieldItselfIsCheckedAgain) {
-  auto a = field(spec("N3", 2));
+  auto a = field(desc("N3", 2));
   a->setValue(Value("24"));
   EXPECT_FALSE(validate(a).ok);
   EXPECT_FALSE(validate(a).ok);
@@ -257,7 +257,7 @@ TEST_F(FieldTest, TheFailedFieldItselfIsCheckedAgain) {
 }
 
 TEST_F(FieldTest, LeavingForTheCloseHelpOrOwnSelectionButtonChecksNothing) {
-  auto f = field(spec("N3", 2));
+  auto f = field(desc("N3", 2));
   f->setValue(Value("24"));
   Value cargo = f->cargo();
   auto button = [&](int bitmap, int x) {
@@ -311,18 +311,18 @@ TEST_F(FieldTest, CheckBoxFieldsPutBackWhenNotEditableElseAskTheirRule) {
 }
 
 TEST_F(FieldTest, OwnValidationAloneForEnter) {
-  FieldSpec s = spec("C", 20);
+  FieldDescription s = desc("C", 20);
   s.bValid = Value(core::Callback([](const std::vector<Value>&) { return Value(false); }));
   auto f = field(s);
   EXPECT_FALSE(ui::fields::XSLE_EXEC_VAL(Value(f)).logical());
-  auto plain = field(spec("C", 20), 1);
+  auto plain = field(desc("C", 20), 1);
   EXPECT_TRUE(ui::fields::XSLE_EXEC_VAL(Value(plain)).logical());
   EXPECT_TRUE(ui::fields::XSLE_EXEC_VAL(Value("kein Feld")).logical());
 }
 
 TEST_F(FieldTest, WhileACalendarIsOpenNothingIsChecked) {
   core::globals().set("yClickDate", true);
-  auto f = field(spec("N3", 2));
+  auto f = field(desc("N3", 2));
   f->setValue(Value("24"));
   EXPECT_TRUE(validate(f).ok);
 }

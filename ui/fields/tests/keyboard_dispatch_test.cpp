@@ -49,7 +49,7 @@ class DispatchTest : public FieldTest {
 TEST_F(DispatchTest, EnterOnOkWithAnInvalidFieldRunsNothingEscapeRunsCancelAtOnce) {
   openDialog(core::arr(entry("OK", action("ok"), gui::key::kEnter),
                        entry("Abbruch", action("cancel"), gui::key::kEscape)));
-  FieldSpec hours;
+  FieldDescription hours;
   hours.typ = "N3";
   hours.length = 2;
   auto f = field(hours);
