@@ -1,8 +1,19 @@
 #include "core/framework_globals.h"
 
+#include <map>
+#include <mutex>
+
 #include "core/globals.h"
 
 namespace core {
+
+namespace {
+std::mutex hotKeyMutex;
+std::map<int, Value>& hotKeys() {
+  static std::map<int, Value> table;
+  return table;
+}
+}  // namespace
 
 void declareFrameworkGlobals(const FrameworkSettings& settings) {
   std::string dir = settings.dataDir;
@@ -20,6 +31,32 @@ void declareFrameworkGlobals(const FrameworkSettings& settings) {
   Value trace = Value::arrayOf(50);
   for (auto& line : trace.elements()) line = Value("");
   g.declare("yTrace", trace);
+  std::lock_guard lock(hotKeyMutex);
+  hotKeys().clear();
+}
+
+void setHotKey(int keyCode, const Value& handler) {
+  std::lock_guard lock(hotKeyMutex);
+  auto& g = globals();
+  Value codes = g.getOr("yFixKey", Value());
+  if (!codes.isArray()) {
+    codes = Value::array();
+    g.set("yFixKey", codes);
+  }
+  auto& list = codes.elements();
+  std::erase_if(list, [keyCode](const Value& v) { return v.isNumber() && v.integer() == keyCode; });
+  if (handler.isNil()) {
+    hotKeys().erase(keyCode);
+    return;
+  }
+  hotKeys()[keyCode] = handler;
+  list.push_back(Value(keyCode));
+}
+
+Value hotKeyHandler(int keyCode) {
+  std::lock_guard lock(hotKeyMutex);
+  auto it = hotKeys().find(keyCode);
+  return it == hotKeys().end() ? Value() : it->second;
 }
 
 }  // namespace core

@@ -3,7 +3,7 @@
 //
 //   yDate0     the empty date: what a blank date text stands for
 //   yFocus     NIL: the pending focus request
-//   yFixKey    {}: key codes with application-wide handlers
+//   yFixKey    {}: key codes with application-wide handlers (the hot keys below)
 //   oStatus    NIL: the host's status message window
 //   oHelp      NIL: the host's help window
 //   yTmBusy    0: seconds of the day at which the program became busy (0: not busy)
@@ -15,6 +15,8 @@
 
 #include <string>
 
+#include "core/value.h"
+
 namespace core {
 
 struct FrameworkSettings {
@@ -23,6 +25,14 @@ struct FrameworkSettings {
 };
 
 // Declares (or declares again, to their initial values) the variables above.
+// The hot keys are forgotten with them.
 void declareFrameworkGlobals(const FrameworkSettings& settings);
+
+// Application-wide hot keys: the host enters a handler for a key code, called with
+// (key, mp2, obj) by the keyboard dispatch of every framework dialog once the host's start-up
+// is complete (yinit). Entering a key adds its code to yFixKey; a NIL handler removes both.
+void setHotKey(int keyCode, const Value& handler);
+// The handler entered for the key code, NIL when none.
+Value hotKeyHandler(int keyCode);
 
 }  // namespace core

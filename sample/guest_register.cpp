@@ -16,9 +16,11 @@
 #include "platform/gui/boxes.h"
 #include "platform/gui/codes.h"
 #include "platform/gui/control.h"
+#include "sample/help_index.h"
 #include "ui/classes/classes.h"
 #include "ui/classes/param_store.h"
 #include "ui/classes/zbalken.h"
+#include "ui/fields/field_functions.h"
 #include "ui/framework/binding.h"
 #include "ui/framework/dialog_builder.h"
 #include "ui/framework/focus.h"
@@ -90,6 +92,13 @@ void startRegister(const std::string& dataDir) {
   g.declare("P1NAME", "");
   g.declare("P1ORT", "");
   g.declare("P1ZIMMER", 0);
+  // The keyboard dispatch and the entry fields' handlers; hot keys once the main window is up.
+  ui::fields::registerFieldFunctions();
+  Value trace = Value::arrayOf(50);
+  for (auto& line : trace.elements()) line = Value("");
+  g.declare("yTrace", trace);
+  g.declare("yClickDate", false);
+  g.declare("yinit", false);
 }
 
 Value openMainWindow() {
@@ -125,6 +134,7 @@ Value openMainWindow() {
       })));
   main->setHandler(gui::ev::kClose, action([main] { main->destroy(); }));
   showStatus("Bereit");
+  installHotKeys(Value(main));
   return Value(main);
 }
 

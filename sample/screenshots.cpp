@@ -1,9 +1,9 @@
 // The sample program's windows as PNG files for review, drawn offscreen:
 //   zov_sample_screenshots OUTDIR
-// writes sample_main.png, sample_hilfe.png, sample_einstellungen.png, sample_sichern_frage.png
-// (the save question), sample_status_fehler/warnung/info.png (the status line with each icon),
-// sample_knopfleiste.png (a full button bar) and sample_rechnungslauf.png into OUTDIR; the demo
-// data directory is written into OUTDIR/data.
+// writes sample_main.png, sample_hilfe.png, sample_hilfe_index.png, sample_einstellungen.png,
+// sample_sichern_frage.png (the save question), sample_status_fehler/warnung/info.png (the status
+// line with each icon), sample_knopfleiste.png (a full button bar) and sample_rechnungslauf.png
+// into OUTDIR; the demo data directory is written into OUTDIR/data.
 #include <filesystem>
 #include <iostream>
 #include <thread>
@@ -13,6 +13,7 @@
 #include "core/globals.h"
 #include "platform/fs/fs.h"
 #include "platform/gui/application.h"
+#include "platform/gui/codes.h"
 #include "platform/gui/testing/gui_testing.h"
 #include "platform/thread/thread.h"
 #include "sample/guest_register.h"
@@ -92,6 +93,10 @@ int main(int argc, char** argv) {
     save(mainWindow, "sample_main.png");
     t::click(t::findByCaption(mainWindow, "Hilfe"));
     save(t::waitForWindow("Hilfe"), "sample_hilfe.png");
+    t::pressProgramKey(mainWindow, platform::gui::key::kF12);  // the register's hot key
+    auto index = t::waitForWindow("Hilfe-Index");
+    t::waitUntil([&] { return index && t::findByCaption(index, "Tasten") != nullptr; });
+    save(index, "sample_hilfe_index.png");
     t::click(t::findByCaption(mainWindow, "Einstellungen"));
     auto settings = t::waitForWindow("Einstellungen");
     t::waitUntil([&] { return iconButton(settings, 105) != nullptr; });

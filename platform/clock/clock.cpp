@@ -9,6 +9,7 @@ namespace platform::clock {
 
 namespace {
 std::atomic<double> gSetTimeOfDay{-1};  // negative: the system's clock
+std::atomic<long> fixedToday{0};  // day number; 0: the system's calendar
 
 std::tm localNow(double* fraction = nullptr) {
   auto now = std::chrono::system_clock::now();
@@ -28,8 +29,13 @@ std::tm localNow(double* fraction = nullptr) {
 }  // namespace
 
 core::Date today() {
+  if (long fixed = fixedToday.load(); fixed != 0) return core::Date::fromDayNumber(fixed);
   std::tm tm = localNow();
   return core::Date::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+}
+
+void setFixedToday(core::Date date) {
+  fixedToday.store(date.dayNumber());
 }
 
 std::string timeOfDay() {

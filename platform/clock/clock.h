@@ -8,6 +8,8 @@
 namespace platform::clock {
 
 core::Date today();
+// Tests fix the calendar: today() gives that date until it is set back to the empty date.
+void setFixedToday(core::Date date);
 std::string timeOfDay();        // "HH:MM:SS"
 double secondsSinceMidnight();  // with fractions
 int dayOfWeek();                // 1 = Sunday … 7 = Saturday

@@ -23,6 +23,7 @@ namespace platform::gui {
 namespace {
 
 std::atomic<bool> gHaveWindowSystem{false};
+std::atomic<int> gTones{0};
 
 void quitLoop(int code) {
   if (QCoreApplication* app = QCoreApplication::instance())
@@ -60,7 +61,12 @@ void prepareApplication() {
 }  // namespace detail
 
 void tone(int, int) {
+  ++gTones;
   if (haveWindowSystem()) detail::runOnGui([] { QApplication::beep(); });
+}
+
+int tonesSounded() {
+  return gTones.load();
 }
 
 bool haveWindowSystem() {

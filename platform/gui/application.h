@@ -21,6 +21,8 @@ int runWithWindowSystem(int argc, char** argv, std::function<int()> work);
 // The platform's tone (a field refusing a key). The toolkit has one warning sound; frequency
 // and duration (hundredths of a second) are taken as given and not played exactly.
 void tone(int frequency, int durationHundredths);
+// How many tones were sounded since the start (a refused key is heard, and tests count it).
+int tonesSounded();
 
 // True when the window system exists (runApplication or runWithWindowSystem is running).
 bool haveWindowSystem();

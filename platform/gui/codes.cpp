@@ -144,6 +144,12 @@ int qtAlignment(int alignment) {
   }
 }
 
+int toolkitKeyOf(int code) {
+  for (const auto& row : kKeys)
+    if (row.code == code) return row.qtKey;
+  return 0;
+}
+
 int keyCodeFromToolkit(int qtKey, int qtModifiers, const QString& text) {
   const bool shift = (qtModifiers & Qt::ShiftModifier) != 0;
   const bool ctrl = (qtModifiers & Qt::ControlModifier) != 0;

@@ -10,6 +10,7 @@ namespace platform::gui {
 
 namespace {
 thread_local std::shared_ptr<EventQueue> tQueue;
+thread_local const Event* tInHand = nullptr;  // the event handleEvent is handling now
 
 bool unwindWhenEnding() {
   return platform::thread::stopping() && !platform::thread::currentName().empty();
@@ -121,7 +122,31 @@ Event nextEvent(long timeoutHundredths) {
 
 void handleEvent(const Event& e) {
   if (e.code == ev::kNone || !e.obj || stale(e)) return;
-  e.obj->handleEvent(e);
+  const Event* outer = tInHand;  // a handler may run an event loop of its own
+  tInHand = &e;
+  try {
+    e.obj->handleEvent(e);
+  } catch (...) {
+    tInHand = outer;
+    throw;
+  }
+  tInHand = outer;
+}
+
+core::Value toValue(const FieldState& state) {
+  return core::arr(state.text, state.markStart, state.markEnd);
+}
+
+std::optional<FieldState> fieldStateOf(const Event& e) {
+  if (e.code != ev::kKeyboard || !e.mp2.isArray() || e.mp2.size() != 3) return std::nullopt;
+  const core::Value& v = e.mp2;
+  if (!v[1].isText() || !v[2].isNumber() || !v[3].isNumber()) return std::nullopt;
+  return FieldState{v[1].text(), static_cast<int>(v[2].integer()), static_cast<int>(v[3].integer())};
+}
+
+std::optional<FieldState> keyFieldState(const Control::Ref& control) {
+  if (tInHand == nullptr || !control || tInHand->obj != control) return std::nullopt;
+  return fieldStateOf(*tInHand);
 }
 
 int drainEvents(long timeoutHundredths) {

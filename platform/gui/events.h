@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "core/value.h"
 #include "platform/gui/control.h"
@@ -21,6 +22,21 @@ struct Event {
   core::Value mp2;
   Control::Ref obj;
 };
+
+// What an edit (or a combo box's entry part) showed right after a key went into it: its text
+// and marked range (1-based, end exclusive, as SingleLineEdit::marked). A keyboard event of
+// such a control carries it as mp2 {text, start, end}: by the time a busy program thread takes
+// the key, the operator may have typed on, and the control shows more than this key made.
+struct FieldState {
+  std::string text;
+  int markStart = 1;
+  int markEnd = 1;
+};
+core::Value toValue(const FieldState& state);
+std::optional<FieldState> fieldStateOf(const Event& e);
+// The field state of the keyboard event for control that the calling thread is handling now
+// (its callbacks run inside handleEvent); nothing outside such a handler.
+std::optional<FieldState> keyFieldState(const Control::Ref& control);
 
 class EventQueue {
  public:

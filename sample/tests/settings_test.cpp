@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/workarea.h"
+#include "platform/gui/codes.h"
 #include "platform/gui/control.h"
 #include "platform/gui/testing/gui_testing.h"
 #include "platform/thread/thread.h"
@@ -111,6 +112,24 @@ TEST_F(SampleSettingsTest, ASecondRunningCopyIsRefusedWithAMessage) {
   ASSERT_TRUE(t::waitUntil([&] { return iconButton(dialog, 106) != nullptr && dialog->isVisible(); }));
   t::click(iconButton(dialog, 106));
   EXPECT_EQ(again.wait(20s).how, t::Outcome::How::Returned);
+}
+
+// F12 is the register's application-wide hot key: from a framework dialog it opens the help
+// index, and the dialog's own keys go on working.
+TEST_F(SampleSettingsTest, F12OpensTheHelpIndexFromTheSettingsDialog) {
+  t::MainRun run(openFromMainWindow);
+  gui::Control::Ref dialog = t::waitForWindow("Einstellungen");
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(t::waitUntil([&] { return t::findByCaption(dialog, "Abbrechen") != nullptr; }));
+  t::pressProgramKey(dialog, gui::key::kF12);
+  gui::Control::Ref index = t::waitForWindow("Hilfe-Index");
+  ASSERT_NE(index, nullptr);
+  EXPECT_NE(t::findByCaption(index, "G\xE4stekarte"), nullptr);
+  const std::string traced = core::globals().get("yTrace")[1].text();
+  EXPECT_EQ(traced.substr(8), "     65659 {||...}");
+  t::pressProgramKey(dialog, gui::key::kEscape);
+  EXPECT_EQ(run.wait(20s).how, t::Outcome::How::Returned);
+  EXPECT_FALSE(dialog->isCreated());
 }
 
 }  // namespace

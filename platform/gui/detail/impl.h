@@ -163,6 +163,8 @@ std::optional<QString> drawnStaticText(QWidget* staticWidget);
 std::optional<QColor> qcolour(int code);
 // The program's key code of a toolkit key press (0 for a key without one, such as Shift alone).
 int keyCodeFromToolkit(int qtKey, int qtModifiers, const QString& text);
+// The toolkit key of a program key code without Shift, Alt or Ctrl (0 for none in the table).
+int toolkitKeyOf(int code);
 int qtAlignment(int alignment);
 
 // Paints counted per window (tests count redraws through this).

@@ -24,6 +24,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <cmath>
+#include <optional>
 
 #include "core/failure.h"
 #include "core/text.h"
@@ -171,6 +172,9 @@ class EventWatcher : public QObject {
   bool eventFilter(QObject* o, QEvent* e) override {
     if (!o->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(o);
+    // Whatever comes next, the key before it has been taken by its control: report it first,
+    // so the program sees the operator's input in the order it was made.
+    if (isOperatorInput(e->type()) || isFocusOrClose(e->type())) reportPendingKey();
     if (isOperatorInput(e->type()) && inputBlockedByBox(w)) {
       if (e->type() == QEvent::MouseButtonPress) bringBoxToFront();
       return true;
@@ -254,17 +258,51 @@ class EventWatcher : public QObject {
     }
   }
 
+  static bool isFocusOrClose(QEvent::Type type) {
+    switch (type) {
+      case QEvent::FocusIn:
+      case QEvent::FocusOut:
+      case QEvent::MouseMove:
+      case QEvent::Close:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // The program sees a key after the control has taken it (a typed character is in the field
+  // already), together with what the field shows then. The key is held until the control is
+  // done with it: until the next input of any kind arrives, or the window thread is idle.
   void onKey(QWidget* w, QKeyEvent* e) {
     if (travelling(e, w, keyMark_)) return;
     Control::Ref c = controlOf(w);
     if (!c) return;
     const int code = keyCodeFromToolkit(e->key(), static_cast<int>(e->modifiers()), e->text());
     if (code == 0) return;
-    // The program sees the key after the control has taken it (a typed character is in the
-    // field already).
-    std::weak_ptr<Control> weak = c;
+    pendingKey_ = PendingKey{c, code};
     QMetaObject::invokeMethod(
-        this, [weak, code] { post(weak, ev::kKeyboard, code); }, Qt::QueuedConnection);
+        this, [this] { reportPendingKey(); }, Qt::QueuedConnection);
+  }
+
+  void reportPendingKey() {
+    if (!pendingKey_) return;
+    PendingKey key = std::move(*pendingKey_);
+    pendingKey_.reset();
+    if (Control::Ref c = key.control.lock()) c->postEvent(ev::kKeyboard, key.code, fieldState(*c));
+  }
+
+  // {text, start, end} of an edit or a combo box's entry part; NIL for other controls.
+  static core::Value fieldState(const Control& c) {
+    QWidget* w = c.impl().widget;
+    QLineEdit* edit = qobject_cast<QLineEdit*>(w);
+    if (auto* box = qobject_cast<QComboBox*>(w)) edit = box->lineEdit();
+    if (edit == nullptr) return {};
+    FieldState state{cp(edit->text()), edit->cursorPosition() + 1, edit->cursorPosition() + 1};
+    if (edit->hasSelectedText()) {
+      state.markStart = edit->selectionStart() + 1;
+      state.markEnd = state.markStart + static_cast<int>(edit->selectedText().size());
+    }
+    return toValue(state);
   }
 
   void onFocus(QWidget* w, QFocusEvent* e) {
@@ -336,6 +374,11 @@ class EventWatcher : public QObject {
 
   Mark keyMark_;
   Mark mouseMark_;
+  struct PendingKey {
+    std::weak_ptr<Control> control;
+    int code = 0;
+  };
+  std::optional<PendingKey> pendingKey_;
 };
 
 // Moves the focus on as the Tab key does.

@@ -406,6 +406,16 @@ void pressKey(const Control::Ref& control, int toolkitKey, int toolkitModifiers,
   });
 }
 
+void inOneTurn(const std::function<void()>& actions) {
+  onGui([&] { actions(); });
+}
+
+void pressProgramKey(const Control::Ref& control, int keyCode) {
+  const int toolkitKey = detail::toolkitKeyOf(keyCode);
+  if (toolkitKey == 0) throw core::RuntimeFailure("no toolkit key for key code " + std::to_string(keyCode));
+  onGui([&] { QTest::keyClick(widgetOf(control), static_cast<Qt::Key>(toolkitKey)); });
+}
+
 void pressTab(const Control::Ref& control, bool backwards) {
   onGui([&] {
     QWidget* w = widgetOf(control);

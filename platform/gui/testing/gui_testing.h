@@ -119,6 +119,12 @@ void closeWindow(const Control::Ref& dialog);
 void typeText(const Control::Ref& control, const std::string& text);
 void pressKey(const Control::Ref& control, int toolkitKey, int toolkitModifiers = 0,
               const std::string& text = "");
+// Runs the operator's actions (the functions here) in one turn of the window thread, as input
+// piles up while the program thread is busy.
+void inOneTurn(const std::function<void()>& actions);
+// A named key given by its program key code (key::kUp, key::kEnter, key::kF1 ...) pressed on
+// the control.
+void pressProgramKey(const Control::Ref& control, int keyCode);
 // Tab (Shift+Tab when backwards) pressed on the control.
 void pressTab(const Control::Ref& control, bool backwards = false);
 void moveMouse(const Control::Ref& control, Point lowerLeftPos);

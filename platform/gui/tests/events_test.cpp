@@ -186,6 +186,78 @@ TEST_F(EventsTest, TheKeyHandlerSeesTheTypedCharacterInTheField) {
   EXPECT_EQ(seen, "m");
 }
 
+// Input that piles up while the program thread is busy: every event in the order the operator
+// made it, and each key with the field as that key left it.
+TEST_F(EventsTest, InputKeepsItsOrderAndEachKeyCarriesTheFieldAsItWasThen) {
+  auto edit = gui::SingleLineEdit::make(area);
+  edit->create({10, 10}, {150, 20});
+  auto other = gui::SingleLineEdit::make(area);
+  other->create({10, 40}, {150, 20});
+  auto button = gui::PushButton::make(area);
+  button->setCaption("OK");
+  button->create({200, 10}, {80, 24});
+  dialog->toFront();
+  edit->setFocus();
+  ASSERT_TRUE(t::waitUntil([&] { return edit->hasFocus(); }));
+  gui::drainEvents(5);
+
+  t::inOneTurn([&] {
+    t::typeText(edit, "a");
+    t::typeText(edit, "b");
+    t::click(button);
+    t::typeText(edit, "c");
+    other->setFocus();
+  });
+  std::vector<gui::Event> seen;
+  for (gui::Event e = gui::nextEvent(50); e.code != gui::ev::kNone; e = gui::nextEvent(50))
+    if (e.code != gui::ev::kMotion && e.code != gui::ev::kLeftDown) seen.push_back(e);
+
+  struct Expected {
+    int code;
+    gui::Control::Ref obj;
+    const char* text;  // the field state a key carries
+    int cursor;
+  };
+  const Expected expected[] = {
+      {gui::ev::kKeyboard, edit, "a", 2},        {gui::ev::kKeyboard, edit, "ab", 3},
+      {gui::ev::kKillFocus, edit, nullptr, 0},   {gui::ev::kSetFocus, button, nullptr, 0},
+      {gui::ev::kActivate, button, nullptr, 0},  {gui::ev::kKeyboard, edit, "abc", 4},
+      {gui::ev::kKillFocus, button, nullptr, 0}, {gui::ev::kSetFocus, other, nullptr, 0},
+  };
+  std::vector<std::string> got;
+  for (const auto& e : seen) got.push_back(gui::eventName(e.code));
+  ASSERT_EQ(seen.size(), std::size(expected)) << ::testing::PrintToString(got);
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i].code, expected[i].code) << ::testing::PrintToString(got);
+    EXPECT_EQ(seen[i].obj, expected[i].obj);
+    const auto state = gui::fieldStateOf(seen[i]);
+    if (expected[i].text == nullptr) {
+      EXPECT_FALSE(state.has_value());
+      continue;
+    }
+    ASSERT_TRUE(state.has_value());
+    EXPECT_EQ(state->text, expected[i].text);
+    EXPECT_EQ(state->markStart, expected[i].cursor);
+    EXPECT_EQ(state->markEnd, expected[i].cursor);
+  }
+}
+
+TEST_F(EventsTest, AKeyHandlerReadsTheFieldStateOfItsOwnKey) {
+  auto edit = gui::SingleLineEdit::make(area);
+  edit->create({10, 10}, {150, 20});
+  std::vector<std::string> states;
+  edit->setHandler(gui::ev::kKeyboard, Value(core::Callback([&](const std::vector<Value>& a) {
+                     const auto state = gui::keyFieldState(gui::requireControl(a[2]));
+                     states.push_back(state ? state->text : "(none)");
+                     return Value();
+                   })));
+  t::inOneTurn([&] { t::typeText(edit, "xyz"); });
+  gui::drainEvents(20);
+  EXPECT_EQ(states, (std::vector<std::string>{"x", "xy", "xyz"}));
+  EXPECT_FALSE(gui::keyFieldState(edit).has_value());  // outside a handler
+}
+
 TEST_F(EventsTest, KeysNobodyHandlesGoUpToTheDialog) {
   auto edit = gui::SingleLineEdit::make(area);
   edit->create({10, 10}, {150, 20});
