@@ -49,6 +49,7 @@ constexpr KindRow kKindNames[] = {
     {Kind::Menu, "Menu"},
     {Kind::HelpLabel, "HelpLabel"},
     {Kind::FileDialog, "FileDialog"},
+    {Kind::RadioGroup, "RadioGroup"},
 };
 
 bool sameName(std::string_view a, std::string_view b) {
