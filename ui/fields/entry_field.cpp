@@ -1,5 +1,7 @@
 #include "ui/fields/entry_field.h"
 
+#include <algorithm>
+
 #include "core/functions.h"
 #include "core/globals.h"
 #include "core/object.h"
@@ -225,8 +227,13 @@ Value XSLE(const Value& parent, const Value& labelArg, const Value& descriptionA
   // 14.-15. alignment and buffer
   if (textOf(d[7]) == "R")
     if (auto* e = dynamic_cast<gui::SingleLineEdit*>(field.get())) e->setAlignment(gui::align::kRight);
-  setBufferLength(field, bufferLength(type, kind, static_cast<int>(d[3].numberOr(0)),
-                                      static_cast<int>(d[4].numberOr(0)), currentBufferLength(field)));
+  int buffer = bufferLength(type, kind, static_cast<int>(d[3].numberOr(0)),
+                            static_cast<int>(d[4].numberOr(0)), currentBufferLength(field));
+  // A field that shows the texts of a list holds the longest of them, however short its key.
+  if (buffer >= 0 && codeIn(kind, "CD") && xSelect.isArray())
+    for (const Value& row : xSelect.elements())
+      buffer = std::max(buffer, static_cast<int>(rowText(row).size()));
+  setBufferLength(field, buffer);
   // 16. placed so that its upper edge is the row's y + 20
   field->setFont(fieldFont());
   field->create({x, y - geometry.extraHeight}, {len2 + geometry.widthAdjust, 20 + geometry.extraHeight});
