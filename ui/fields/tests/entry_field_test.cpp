@@ -318,6 +318,11 @@ TEST_F(EntryFieldTest, TheRadioGroupGivesTheChosenRowsKey) {
   ui::framework::XP_SETDATA0(f, Value("E"));
   EXPECT_EQ(radio->chosenRow(), 1);
   EXPECT_FALSE(radio->get("changed").logical());  // set by the program, not the operator
+  t::clickRadioRow(radio, 2);
+  settle();
+  EXPECT_EQ(ui::framework::XP_GETCONV(f).text(), "D");
+  EXPECT_TRUE(radio->get("changed").logical());
+  EXPECT_TRUE(ui::framework::XP_CHILD1(f, "CHANGED"));
   // No label of its own: the title is the frame's.
   EXPECT_TRUE(t::findAll(area, [](const gui::Control::Ref& c) {
                 return c->kind() == gui::Kind::Static && c->caption() == "Zimmer";
