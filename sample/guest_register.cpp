@@ -15,6 +15,7 @@
 #include "platform/gui/boxes.h"
 #include "platform/gui/codes.h"
 #include "platform/gui/control.h"
+#include "sample/guest_card.h"
 #include "ui/classes/classes.h"
 #include "ui/classes/param_store.h"
 #include "ui/classes/zbalken.h"
@@ -121,6 +122,7 @@ Value openMainWindow() {
   button(area, "Einstellungen", {20, 460}, action(openSettings));
   button(area, "Rechnungslauf", {140, 460}, action([] { runBilling(); }));
   button(area, "Hilfe", {260, 460}, action(showHelp));
+  button(area, "Gast bearbeiten", {380, 460}, action([] { openGuestCard(); }));
   button(area, "Beenden", {670, 460}, action([main] { main->destroy(); }));
   auto status = gui::Static::make(area);
   status->setFont("10.Arial");

@@ -1,7 +1,8 @@
 // The sample program's windows as PNG files for review, drawn offscreen:
 //   zov_sample_screenshots OUTDIR
 // writes sample_main.png, sample_hilfe.png, sample_einstellungen.png and
-// sample_rechnungslauf.png into OUTDIR; the demo data directory is written into OUTDIR/data.
+// sample_rechnungslauf.png and sample_gast.png (the guest card) into OUTDIR; the demo data directory is
+// written into OUTDIR/data.
 #include <filesystem>
 #include <iostream>
 #include <thread>
@@ -59,6 +60,13 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(250ms);
     save(billing, "sample_rechnungslauf.png");
     t::waitUntil([&] { return !billing->isCreated(); });
+    t::click(t::findByCaption(mainWindow, "Gast bearbeiten"));
+    auto card = t::waitForWindow("Gast bearbeiten");
+    t::waitUntil([&] { return card && t::findByCaption(card, "Notiz") != nullptr; });
+    std::this_thread::sleep_for(250ms);
+    save(card, "sample_gast.png");
+    if (card) t::closeWindow(card);
+    t::waitUntil([&] { return !card || !card->isCreated(); });
     t::closeWindow(mainWindow);
     run.wait(10s);
     std::cout << (failures == 0 ? "written to " : "incomplete: ") << out.string() << "\n";

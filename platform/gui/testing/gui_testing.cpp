@@ -633,7 +633,8 @@ bool waitUntil(const std::function<bool()>& pred, Millis timeout) {
 void clickRadioRow(const Control::Ref& group, int row) {
   onGui([&] {
     const auto buttons = widgetOf(group)->findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly);
-    if (row < 1 || row > buttons.size()) throw core::RuntimeFailure("Die Gruppe hat keine Zeile " + std::to_string(row));
+    if (row < 1 || row > buttons.size())
+      throw core::RuntimeFailure("Die Gruppe hat keine Zeile " + std::to_string(row));
     QRadioButton* b = buttons[row - 1];
     QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(7, b->height() / 2));
   });
