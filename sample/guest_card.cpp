@@ -16,9 +16,11 @@
 #include "ui/fields/named_lists.h"
 #include "ui/fields/write_back.h"
 #include "ui/framework/binding.h"
+#include "ui/framework/closing.h"
 #include "ui/framework/dialog_builder.h"
 #include "ui/framework/focus.h"
 #include "ui/framework/layout.h"
+#include "ui/framework/modal.h"
 
 namespace sample {
 
@@ -72,46 +74,27 @@ Value pickRoom(const Value& button) {
   auto chosen = std::make_shared<Value>();
   auto dialogRef = std::make_shared<Value>();
   auto browseRef = std::make_shared<std::shared_ptr<ui::browse::ZBrowse>>();
-  auto close = [dialogRef] {
-    if (gui::Control::Ref d = gui::asControl(*dialogRef)) d->destroy();
-  };
-  auto take = [chosen, browseRef, close] {
+  auto take = [chosen, browseRef, dialogRef] {
     if (auto b = *browseRef) {
       const Value list = b->get("Array");
       const long pos = b->get("Pos").integer();
       if (pos >= 1 && static_cast<std::size_t>(pos) <= list.size()) *chosen = core::memberOf(list[pos], "Nr");
     }
-    close();
+    fw::XMODAL_CL(*dialogRef);
   };
-  const Value keys = core::arr(core::arr(Value(), action([take](auto&) { take(); }), gui::key::kEnter),
-                               core::arr(Value(), action([close](auto&) { close(); }), gui::key::kEscape));
-  const Value dlg =
-      fw::XDLG(Value(fw::XP_MAINWIN(Value(field))), "Zimmer w\xE4hlen", core::arr(330, 300, "F"), "C", keys);
+  const Value dlg = fw::XMODAL(fw::XP_MAINWIN(Value(field)), "Zimmer w\xE4hlen", core::arr(330, 300, "F"),
+                               "C", Value(), action([take](auto&) { take(); }));
   *dialogRef = dlg;
-  auto dialog = std::static_pointer_cast<gui::Dialog>(gui::requireControl(dlg));
-  dialog->setModal(true);
-  gui::Control::Ref area = dialog->drawingArea();
+  gui::Control::Ref area = static_cast<gui::Dialog&>(*gui::requireControl(dlg)).drawingArea();
   auto list = ui::browse::ZBROWSE().New(area);
   list->set("Spalten", core::arr(core::arr("Zimmer", "Nr", 6), core::arr("Art", "Art", 14, Value()),
                                  core::arr("Preis", "Preis", 10, Value())));
   list->set("Array", rooms());
   list->set("lSort", false);
   list->Create();
-  list->PosSize(core::arr(10, 50), core::arr(310, 230));
+  list->PosSize(core::arr(10, 45), core::arr(310, 235));
   list->setHandler(gui::ev::kItemSelected, action([take](auto&) { take(); }));
   *browseRef = list;
-  auto button_ = [&](const std::string& caption, int x, std::function<void()> fn) {
-    auto b = gui::PushButton::make(area);
-    b->setCaption(caption);
-    b->setFont("10.Arial");
-    b->setHandler(gui::ev::kActivate, action([fn](auto&) { fn(); }));
-    b->create({x, 12}, {110, 26});
-  };
-  button_(
-      "\xDC"
-      "bernehmen",
-      90, take);
-  button_("Abbrechen", 210, close);
   fw::XP_FOCUS(Value(std::static_pointer_cast<gui::Control>(list)));
   fw::XP_LOOP(dlg);
   *dialogRef = Value();
@@ -194,33 +177,25 @@ bool openGuestCard() {
   dbf::current().goTo(static_cast<std::uint32_t>(recNo));
   auto saved = std::make_shared<bool>(false);
   auto dialogRef = std::make_shared<Value>();
-  auto close = [dialogRef] {
-    if (gui::Control::Ref d = gui::asControl(*dialogRef)) d->destroy();
+  // "Sichern" and Enter save and close; Escape and the close button ask first when something
+  // was changed (XCP_BACK), and save when the operator says so.
+  auto save = [dialogRef, recNo, saved]() -> bool {
+    if (!saveCard(*dialogRef, recNo)) return false;
+    *saved = true;
+    return true;
   };
-  auto save = [dialogRef, recNo, saved, close] {
-    if (saveCard(*dialogRef, recNo)) {
-      *saved = true;
-      close();
-    }
-  };
-  const Value keys =
-      core::arr(core::arr("Sichern", action([save](auto&) { save(); }), gui::key::kF1 + 1),
-                core::arr("Abbrechen", action([close](auto&) { close(); }), gui::key::kEscape));
-  const Value dlg = fw::XDLG(Value(mainWindow()), kTitle, core::arr(760, 450, "F"), "C", keys);
+  const Value saveAndClose = action([save, dialogRef](auto&) {
+    if (save()) fw::XMODAL_CL(*dialogRef);
+  });
+  const Value saveOnly(core::Callback([save](const std::vector<Value>&) { return Value(save()); }));
+  const Value back =
+      action([dialogRef, saveOnly](auto&) { fw::XCP_BACK(*dialogRef, Value(), Value(), saveOnly); });
+  const Value keys = core::arr(core::arr("Sichern", saveAndClose, gui::key::kF1 + 1, "Den Gast sichern"));
+  const Value dlg =
+      fw::XMODAL(Value(mainWindow()), kTitle, core::arr(760, 450, "F"), "C", keys, saveAndClose, back);
   *dialogRef = dlg;
-  auto dialog = std::static_pointer_cast<gui::Dialog>(gui::requireControl(dlg));
-  dialog->setModal(true);
-  const Value area(dialog->drawingArea());
+  const Value area(static_cast<gui::Dialog&>(*gui::requireControl(dlg)).drawingArea());
   buildRows(area);
-  int x = 760 - 2 * 120;
-  for (const Value& entry : keys.elements()) {
-    auto b = gui::PushButton::make(dialog->drawingArea());
-    b->setCaption(entry[1].text());
-    b->setFont("10.Arial");
-    b->setHandler(gui::ev::kActivate, entry[2]);
-    b->create({x, 12}, {110, 26});
-    x += 120;
-  }
   fw::XP_FOCUS(fw::XP_GETOBJECT(dlg, "GAST->NAME"));
   fw::XP_LOOP(dlg);
   *dialogRef = Value();

@@ -10,6 +10,7 @@
 #include "platform/gui/codes.h"
 #include "platform/gui/control.h"
 #include "ui/framework/binding.h"
+#include "ui/framework/closing.h"
 #include "ui/framework/dialog_builder.h"
 #include "ui/framework/focus.h"
 
@@ -94,6 +95,7 @@ void takeOver(const Value& field, core::Date day) {
   } else {
     c->setValue(day.toText());
   }
+  ui::framework::XCP_SET_CHA(field);
 }
 
 }  // namespace

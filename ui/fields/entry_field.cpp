@@ -12,12 +12,15 @@
 #include "ui/classes/classes.h"
 #include "ui/fields/click_date.h"
 #include "ui/fields/field_description.h"
+#include "ui/fields/list_editor.h"
 #include "ui/fields/named_lists.h"
 #include "ui/fields/radio.h"
 #include "ui/fields/yes_no.h"
 #include "ui/framework/binding.h"
+#include "ui/framework/closing.h"
 #include "ui/framework/dialog_builder.h"
 #include "ui/framework/focus.h"
+#include "ui/framework/tip.h"
 
 namespace ui::fields {
 
@@ -273,13 +276,13 @@ Value XSLE(const Value& parent, const Value& labelArg, const Value& descriptionA
     auto button = gui::PushButton::make(area, field);
     button->setBitmapCaption(kSelectBitmap);
     button->setTabStop(false);
-    button->set("helpLink", Value(gui::HelpLabel::make(lEdit ? "Suchen" : "Auswahl")));
     button->setHandler(gui::ev::kActivate, callback([xSelect](const std::vector<Value>& a) {
                          const gui::Control::Ref pressed = gui::asControl(arg(a, 2));
                          if (!pressed) return Value();
                          return XSLE_SEL(xSelect.call({arg(a, 2)}), Value(pressed->owner()));
                        }));
     button->create({x, y}, {20, 20});
+    fw::attachTip(Value(button), lEdit ? "Suchen" : "Auswahl");
     core::setMember(cargo, "Auswahl", Value(button));
   }
   // 23.-24.
@@ -306,7 +309,7 @@ Value XSLE_COMBO(const Value& comboValue) {
     row = table[static_cast<std::size_t>(n)];
   if (rowText(row) == kEditEntriesText) {
     combo->selectItem(static_cast<int>(combo->get("lastItem").numberOr(0)));
-    callIfThere("XT_LIST", {Value(rowKey(row)), comboValue, true, 1});
+    XT_LIST(rowKey(row), comboValue, true, 1);
     return {};
   }
   combo->set("lastItem", n);
@@ -347,6 +350,7 @@ Value XSLE_SEL(const Value& value, const Value& fieldValue) {
   if (same) return {};
   field->setValue(value);
   gui::Control::Ref parent = field->parent();
+  fw::XCP_SET_CHA(Value(parent));
   fw::XP_FOCUS(Value(parent));
   return {};
 }

@@ -3,6 +3,8 @@
 // group, and the handlers found by name.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "core/text.h"
 #include "fields_fixture.h"
 #include "platform/gui/codes.h"
@@ -16,6 +18,7 @@ namespace gui = platform::gui;
 namespace t = platform::gui::testing;
 using core::Value;
 using namespace ui::fields;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -194,31 +197,54 @@ TEST_F(EntryFieldTest, TheSameListOnAFieldThatMayNotChangeShowsTheRowsText) {
   EXPECT_EQ(member(f, "Wert").text(), "A");
 }
 
-TEST_F(EntryFieldTest, TheEditRowOfAComboOpensTheListEditorAndLeavesTheBoxAsItWas) {
-  std::vector<Value> calls;
-  registerFunction("XT_LIST", [&](const std::vector<Value>& a) {
-    calls = a;
-    return Value();
-  });
+TEST_F(EntryFieldTest, AnotherRowOfAComboRunsItsValidation) {
   int validations = 0;
-  const Value valid(core::Callback([&](const std::vector<Value>&) {
+  const Value valid(core::Callback([&](const std::vector<Value>& a) {
     ++validations;
+    EXPECT_TRUE(a.at(0).isNil());
     return Value(true);
   }));
-  const Value list = core::arr("R ^~ Rot", "G ^~ Gr\xFCn", core::arr("FARBEN", kEditEntriesText));
-  const Value f =
-      XSLE(Value(area), "Farbe", core::arr(Value("x"), "C", 1, 0, Value(), "G"), true, list, Value(), valid);
-  auto box = std::dynamic_pointer_cast<gui::ComboBox>(gui::requireControl(f));
-  box->selectItem(3);
-  XSLE_COMBO(f);
-  ASSERT_EQ(calls.size(), 4u);
-  EXPECT_EQ(calls[0].text(), "FARBEN");
-  EXPECT_TRUE(calls[1].identical(f));
-  EXPECT_EQ(box->selectedItems(), std::vector<int>{2});  // back where it was
-  EXPECT_EQ(validations, 0);
-  box->selectItem(1);
+  const Value f = XSLE(Value(area), "Farbe", core::arr(Value("x"), "C", 1, 0, Value(), "G"), true,
+                       core::arr("R ^~ Rot", "G ^~ Gr\xFCn"), Value(), valid);
+  std::dynamic_pointer_cast<gui::ComboBox>(gui::requireControl(f))->selectItem(1);
   EXPECT_TRUE(XSLE_COMBO(f).logical());
   EXPECT_EQ(validations, 1);
+}
+
+// The list editor runs its own modal loop: the field lives in a program thread of its own.
+TEST_F(EntryFieldTest, TheEditRowOfAComboOpensTheListEditorAndTheBoxShowsTheNewRows) {
+  XT_SETARR("FARBEN", core::arr("R ^~ Rot", "G ^~ Gr\xFCn", core::arr("FARBEN", kEditEntriesText)));
+  auto box = std::make_shared<std::shared_ptr<gui::ComboBox>>();
+  std::atomic<int> selectedWhileOpen{-1};
+  t::MainRun run([&] {
+    const Value own = ui::framework::XDLG({}, "Farben", core::arr(400, 300, "F"));
+    const Value ownArea(static_cast<gui::Dialog&>(*gui::requireControl(own)).drawingArea());
+    const Value f = XSLE(ownArea, "Farbe", core::arr(Value("x"), "C", 1, 0, Value(), "G"), true, "FARBEN");
+    *box = std::dynamic_pointer_cast<gui::ComboBox>(gui::requireControl(f));
+    (*box)->selectItem(3);
+    XSLE_COMBO(f);
+  });
+  const gui::Control::Ref editor = t::waitForWindow("Eintr\xE4ge bearbeiten");
+  ASSERT_TRUE(editor);
+  selectedWhileOpen = (*box)->selectedItems().empty() ? 0 : (*box)->selectedItems().front();
+  EXPECT_EQ(selectedWhileOpen, 2);  // the box went back to its value
+  std::vector<gui::Control::Ref> edits;
+  ASSERT_TRUE(t::waitUntil([&] {
+    edits =
+        t::findAll(editor, [](const gui::Control::Ref& c) { return c->kind() == gui::Kind::MultiLineEdit; });
+    return !edits.empty();
+  }));
+  EXPECT_EQ(edits[0]->value().text(), "R ^~ Rot\r\nG ^~ Gr\xFCn\r\n");
+  edits[0]->setValue("R ^~ Rot\r\nG ^~ Gr\xFCn\r\nB ^~ Blau\r\n");
+  t::click(byBitmap(editor, 105));
+  ASSERT_EQ(run.wait(10s).how, t::Outcome::How::Returned);
+  const Value list = XT_ARR("FARBEN");
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(list[3][2].text(), "Blau");
+  EXPECT_EQ(list[4][2].text(), kEditEntriesText);  // the editing row stays last
+  ASSERT_EQ((*box)->itemCount(), 4);
+  EXPECT_EQ((*box)->itemText(3), "Blau");
+  EXPECT_EQ((*box)->selectedItems(), std::vector<int>{2});
 }
 
 TEST_F(EntryFieldTest, SpinButtonsStepByTheRangesStepAndWrap) {
