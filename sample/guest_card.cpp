@@ -117,7 +117,8 @@ bool saveCard(const Value& dlg, long recNo) {
     return false;
   }
   gast.goTo(static_cast<std::uint32_t>(recNo));
-  for (const Value& field : fw::XP_CHILD(dlg, "HAT_VAR").elements()) ui::fields::XP_GET(field, nullptr, true);
+  const Value fields = fw::XP_CHILD(dlg, "HAT_VAR");
+  for (const Value& field : fields.elements()) ui::fields::XP_GET(field, nullptr, true);
   gast.commit();
   gast.unlockRecord(static_cast<std::uint32_t>(recNo));
   return true;
