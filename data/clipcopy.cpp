@@ -9,14 +9,23 @@ namespace data {
 
 namespace {
 
-std::mutex gMutex;
-StatusMessage gStatus;
+// Made on first use: a layer above may set its hook while the program's statics are still
+// being made.
+std::mutex& hookMutex() {
+  static std::mutex m;
+  return m;
+}
+
+StatusMessage& hook() {
+  static StatusMessage h;
+  return h;
+}
 
 }  // namespace
 
 void setStatusMessage(StatusMessage show) {
-  std::lock_guard lock(gMutex);
-  gStatus = std::move(show);
+  std::lock_guard lock(hookMutex());
+  hook() = std::move(show);
 }
 
 void XCLIPCOPY(const std::string& text, const std::string& description) {
@@ -25,8 +34,8 @@ void XCLIPCOPY(const std::string& text, const std::string& description) {
   const std::string message = description + " wurde in die Windows-Zwischenablage kopiert";
   StatusMessage show;
   {
-    std::lock_guard lock(gMutex);
-    show = gStatus;
+    std::lock_guard lock(hookMutex());
+    show = hook();
   }
   if (show) {
     show(message, "I");

@@ -12,7 +12,8 @@ namespace data {
 void XCLIPCOPY(const std::string& text, const std::string& description = "");
 
 // Where the information message goes: the main window's status line (kind "I") where the
-// program has one. Default: a message box without a title. {} restores the default.
+// program has one. Default: a message box without a title. {} restores the default. The dialog
+// framework sets its status line (XP_MESS) here when it is part of the program.
 using StatusMessage = std::function<void(const std::string& text, const std::string& kind)>;
 void setStatusMessage(StatusMessage show);
 

@@ -4,8 +4,9 @@
 //
 //   core::Value w = data::AYN_WAIT("Die benötigte Datei …");  … work …  data::closeWaitWindow(w);
 //
-// The dialog framework's XMODAL_CL closes its own dialogs; closeWaitWindow does the same for
-// this window, which is made on the platform's dialog directly.
+// The window is a plain dialog of the platform's: the dialog framework's XMODAL_CL closes it as
+// it closes its own dialogs, given the window or any control in it. closeWaitWindow is the
+// same for the layers below the framework (the on-demand file fetch).
 #pragma once
 
 #include <string>

@@ -120,13 +120,19 @@ inline constexpr int kHeading = 123;    // heading caption
 }  // namespace colset
 
 // --- bitmaps --------------------------------------------------------------------------------------
-// The host application's bitmaps and icons (numbers 100 to 174) are not part of the system: a
-// bitmap caption shows a placeholder image with its number. The one exception is the program
-// icon, which is drawn (detail/bitmaps.cpp).
+// The host application's bitmaps and icons (numbers 100 to 174) are not part of the system. The
+// program draws its own for the numbers the framework names: the button bar's icons (100 to
+// 161), the status line's (150 error, 151 warning, 152 information), the spin buttons' (164 up,
+// 165 down) and the program icon (detail/icons.cpp, detail/bitmaps.cpp); any other number shows
+// a neutral placeholder with its number.
 inline constexpr int kFirstBitmap = 100;
 inline constexpr int kLastBitmap = 174;
 namespace bitmap {
 inline constexpr int kProgramIcon = 174;
+inline constexpr int kSpinUp = 164;
+inline constexpr int kSpinDown = 165;
 }  // namespace bitmap
+// True when the number has a drawing of its own (not the placeholder).
+bool hasOwnBitmap(int number);
 
 }  // namespace platform::gui

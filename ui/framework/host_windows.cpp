@@ -3,8 +3,10 @@
 #include "core/globals.h"
 #include "core/object.h"
 #include "core/text.h"
+#include "data/clipcopy.h"
 #include "data/compare.h"
 #include "platform/clock/clock.h"
+#include "platform/gui/boxes.h"
 #include "platform/gui/control.h"
 #include "platform/gui/events.h"
 
@@ -48,6 +50,18 @@ Value helpRequest(std::function<std::string(const Value& obj)> link) {
     return Value();
   }));
 }
+
+// The data layer's confirmations (XCLIPCOPY) go to the status line when the program has one,
+// else to a message box as before. Set once, when the framework is linked into a program.
+const bool kDataMessagesToStatusLine = [] {
+  data::setStatusMessage([](const std::string& text, const std::string& kind) {
+    if (global("yMDI") && global("oStatus"))
+      XP_MESS(text, kind);
+    else
+      gui::messageBox(text);
+  });
+  return true;
+}();
 
 void hook(const gui::Control::Ref& c, const std::string& link, const Value& callback) {
   c->declareMember("helpTopic", Value(link));

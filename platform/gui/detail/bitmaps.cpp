@@ -1,7 +1,7 @@
 // The program's bitmaps and icons, looked up by the system's numbers. The program icon is our
 // own drawing, made here by a painter routine at every size asked for, so it stays sharp in a
-// title bar (16 pixels) and in a task switcher (64). Numbers without a drawing of their own
-// show a numbered placeholder.
+// title bar (16 pixels) and in a task switcher (64); the framework's icons are drawn the same
+// way in icons.cpp. Numbers without a drawing of their own show a numbered placeholder.
 #include <QIcon>
 #include <QLinearGradient>
 #include <QPainter>
@@ -62,6 +62,7 @@ QPixmap bitmapPlaceholder(int number, QSize size) {
 }
 
 QPixmap bitmapPixmap(int number, QSize size) {
+  if (hasIcon(number)) return iconPixmap(number, size);
   if (number != bitmap::kProgramIcon) return bitmapPlaceholder(number, size);
   QPixmap pm(std::max(size.width(), 8), std::max(size.height(), 8));
   pm.fill(Qt::transparent);
@@ -77,3 +78,11 @@ QIcon iconOf(int number) {
 }
 
 }  // namespace platform::gui::detail
+
+namespace platform::gui {
+
+bool hasOwnBitmap(int number) {
+  return number == bitmap::kProgramIcon || detail::hasIcon(number);
+}
+
+}  // namespace platform::gui

@@ -106,6 +106,10 @@ QFont toQFont(const std::string& name);
 // Bitmaps and icons by the system's number (bitmaps.cpp): our own drawing where there is one,
 // else a numbered placeholder.
 QPixmap bitmapPlaceholder(int number, QSize size);
+// The framework's own icons (icons.cpp): whether a number has one, and the icon drawn at a size
+// (transparent where nothing is drawn).
+bool hasIcon(int number);
+QPixmap iconPixmap(int number, QSize size);
 QPixmap bitmapPixmap(int number, QSize size);
 QIcon iconOf(int number);
 

@@ -223,11 +223,12 @@ TEST_F(ControlsTest, ColoursArePaintedByTheirProgramNumbers) {
 }
 
 TEST_F(ControlsTest, BitmapCaptionsShowAPlaceholderWithTheirNumber) {
+  // 120 and 170: numbers without a drawing of their own (icons_test.cpp has the drawn ones)
   auto button = gui::PushButton::make(area);
-  button->setBitmapCaption(105);
+  button->setBitmapCaption(120);
   button->create({10, 10}, {60, 40});
-  EXPECT_EQ(button->bitmapCaption(), 105);
-  EXPECT_EQ(button->caption(), "105");
+  EXPECT_EQ(button->bitmapCaption(), 120);
+  EXPECT_EQ(button->caption(), "120");
   EXPECT_EQ(t::pixelAt(button, {30, 6}), 0xDDE4EEu);
   auto text = gui::PushButton::make(area);
   text->setCaption("Weiter");
@@ -237,7 +238,7 @@ TEST_F(ControlsTest, BitmapCaptionsShowAPlaceholderWithTheirNumber) {
 
   auto picture = gui::Static::make(area);
   picture->setType(gui::stype::kBitmap);
-  picture->setBitmapCaption(131);
+  picture->setBitmapCaption(170);
   picture->create({200, 10}, {40, 40});
   EXPECT_EQ(t::pixelAt(picture, {2, 2}), 0xDDE4EEu);
 }

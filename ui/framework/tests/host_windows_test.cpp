@@ -6,7 +6,9 @@
 #include "core/framework_globals.h"
 #include "core/globals.h"
 #include "core/object.h"
+#include "data/clipcopy.h"
 #include "platform/clock/clock.h"
+#include "platform/gui/clipboard.h"
 #include "platform/gui/codes.h"
 #include "platform/gui/control.h"
 #include "platform/gui/events.h"
@@ -78,6 +80,13 @@ TEST_F(HostWindowsTest, AMessageShowsItsTextWithTheIconOfItsKind) {
     EXPECT_EQ(t::shownText(text), c.text);
     EXPECT_EQ(text->size(), (gui::Size{700, 20}));
     EXPECT_EQ(icon->bitmapCaption(), c.icon);
+    // and the operator sees it: red for errors, yellow for warnings, blue for information
+    const std::uint32_t rgb = t::pixelAt(icon, {10, 4});
+    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    const bool seen = c.icon == 150   ? r > 150 && g < 100 && b < 100
+                      : c.icon == 151 ? r > 150 && g > 100 && b < 80
+                                      : b > 150 && r < 100;
+    EXPECT_TRUE(seen) << std::hex << rgb;
     EXPECT_GE(status->cargo().number(), before - 1);  // the moment it was shown
   }
   // The default kind is information.
@@ -100,6 +109,25 @@ TEST_F(HostWindowsTest, AnEmptyMessageOnlyHidesTheLineAndWithoutAMainWindowNothi
   core::globals().set("yMDI", Value(main));
   core::globals().set("oStatus", Value("kein Fenster"));
   XP_MESS("Ohne Statuszeile", "W");  // no object: nothing
+}
+
+TEST_F(HostWindowsTest, ACopyToTheClipboardIsConfirmedInTheStatusLineOrElseInABox) {
+  mainWindowWithStatusLine();
+  data::XCLIPCOPY("Zimmer 12", "Die Zimmernummer");
+  EXPECT_EQ(gui::clipboardText(), "Zimmer 12");
+  EXPECT_TRUE(status->isVisible());
+  EXPECT_EQ(t::shownText(text), "Die Zimmernummer wurde in die Windows-Zwischenablage kopiert");
+  EXPECT_EQ(icon->bitmapCaption(), 152);
+  // A program without a status line: the message box, as without the framework.
+  core::globals().set("oStatus", Value());
+  const int boxes = t::boxesShown();
+  t::MainRun run([] { data::XCLIPCOPY("Meier", "Der Name"); });
+  auto box = t::waitForBox();
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->text, "Der Name wurde in die Windows-Zwischenablage kopiert");
+  ASSERT_TRUE(t::pressBoxButton("OK"));
+  EXPECT_EQ(run.wait().how, t::Outcome::How::Returned);
+  EXPECT_EQ(t::boxesShown() - boxes, 1);
 }
 
 // The help window: an object whose showHelpTopic shows a topic (here: records it).
