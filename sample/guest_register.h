@@ -1,10 +1,12 @@
 // The framework's sample program: a small guest register over the guest table gast.dbf and the
 // settings table ini.dbf of a ZOV data directory, built only from the framework's facilities.
 // It stands where the hotel application stands: it owns the main window (yMDI) with its status
-// line and help window, and opens the framework's dialogs over it.
+// line (oStatus: a strip with the icon named 1 and the text named 2, filled by XP_MESS) and its
+// help window (oHelp, help_window.cpp), and opens the framework's dialogs over it.
 //
-//   Einstellungen   house name, town and number of rooms from the settings table; the set
-//                   "EINST" is claimed with Par_Enq, so a second running copy is refused
+//   Einstellungen   house name, town and number of rooms from the settings table, a modal
+//                   framework dialog (settings_dialog.cpp); the set "EINST" is claimed with
+//                   Par_Enq, so a second running copy is refused
 //   Rechnungslauf   a zBalken over the guest table with the guests counted and their turnover
 #pragma once
 
@@ -15,6 +17,9 @@
 namespace sample {
 
 inline constexpr const char* kSettingsSet = "EINST";
+// Help links of the windows (F1).
+inline constexpr const char* kHelpMain = "GAESTEVERZEICHNIS";
+inline constexpr const char* kHelpSettings = "EINSTELLUNGEN";
 
 // A demo data directory written by our table engine: ini.dbf with its index and gast.dbf.
 // dir is a program path ending in a backslash; existing tables are kept.
@@ -33,8 +38,11 @@ void openSettings();
 // The run over the guest table with its progress window; returns the number of guests.
 int runBilling(int pauseMillis = 40);
 
-// The status line of the main window (kind "E", "W" or "I").
+// The status line of the main window (kind "E", "W" or "I"), through XP_MESS.
 void showStatus(const std::string& text, const std::string& kind = "I");
+// The help window: the object oHelp, its topic by link, the main window's topic.
+core::Value makeHelpWindow();
+void showHelpTopic(const std::string& link);
 void showHelp();
 
 }  // namespace sample

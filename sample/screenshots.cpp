@@ -1,21 +1,64 @@
 // The sample program's windows as PNG files for review, drawn offscreen:
 //   zov_sample_screenshots OUTDIR
-// writes sample_main.png, sample_hilfe.png, sample_einstellungen.png and
-// sample_rechnungslauf.png and sample_gast.png (the guest card) into OUTDIR; the demo data directory is
-// written into OUTDIR/data.
+// writes sample_main.png, sample_hilfe.png, sample_einstellungen.png, sample_sichern_frage.png
+// (the save question), sample_status_fehler/warnung/info.png (the status line with each icon),
+// sample_knopfleiste.png (a full button bar), sample_rechnungslauf.png and sample_gast.png (the
+// guest card) into OUTDIR; the demo data directory is written into OUTDIR/data.
 #include <filesystem>
 #include <iostream>
 #include <thread>
+#include <tuple>
 
+#include "core/functions.h"
+#include "core/globals.h"
 #include "platform/fs/fs.h"
 #include "platform/gui/application.h"
 #include "platform/gui/testing/gui_testing.h"
 #include "platform/thread/thread.h"
 #include "sample/guest_register.h"
 #include "ui/classes/classes.h"
+#include "ui/framework/dialog_builder.h"
+#include "ui/framework/host_windows.h"
+#include "ui/framework/push_bar.h"
 
 namespace t = platform::gui::testing;
 using namespace std::chrono_literals;
+using Ref = platform::gui::Control::Ref;
+using core::Value;
+
+namespace {
+
+Ref iconButton(const Ref& dialog, int bitmap) {
+  auto found = t::findAll(dialog, [bitmap](const Ref& c) {
+    return c->kind() == platform::gui::Kind::PushButton && c->bitmapCaption() == bitmap;
+  });
+  return found.empty() ? nullptr : found.front();
+}
+
+// A dialog whose bar shows navigation icons, a text button, the print pair, help and OK/Cancel.
+Ref buttonBarShowcase() {
+  const Value none(core::Callback([](const std::vector<Value>&) { return Value(); }));
+  core::registerFunction("SHOWCASE_PRINT", [](const std::vector<Value>&) { return Value(); });
+  const Value keys =
+      core::arr(core::arr(110, none, Value(), "An den Anfang"), core::arr(111, none, 65574, "zum vorigen"),
+                core::arr(112, none, 65576,
+                          "zum n\xE4"
+                          "chsten"),
+                core::arr(113, none, Value(), "zum letzten"), core::arr("Suchen", none, 65649, "Gast suchen"),
+                core::arr("#DRUCK", "SHOWCASE_PRINT"),
+                core::arr(137, none, Value(),
+                          "L\xF6"
+                          "schen"),
+                core::arr(140, none, Value(), "Hilfe"), core::arr("#OK", none, none));
+  const Value dlg = ui::framework::XDLG({}, "Knopfleiste", core::arr(620, 160, "F"), "C", keys);
+  ui::framework::XPUSH(
+      Value(
+          std::static_pointer_cast<platform::gui::Dialog>(platform::gui::requireControl(dlg))->drawingArea()),
+      keys);
+  return platform::gui::requireControl(dlg);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -51,9 +94,39 @@ int main(int argc, char** argv) {
     save(t::waitForWindow("Hilfe"), "sample_hilfe.png");
     t::click(t::findByCaption(mainWindow, "Einstellungen"));
     auto settings = t::waitForWindow("Einstellungen");
-    t::waitUntil([&] { return t::findByCaption(settings, "OK") != nullptr; });
+    t::waitUntil([&] { return iconButton(settings, 105) != nullptr; });
     save(settings, "sample_einstellungen.png");
-    t::click(t::findByCaption(settings, "Abbrechen"));
+    // A change, then Abbrechen: the save question.
+    auto edits =
+        t::findAll(settings, [](const Ref& c) { return c->kind() == platform::gui::Kind::SingleLineEdit; });
+    if (edits.size() == 2) {
+      edits[1]->setFocus();
+      t::waitUntil([&] { return edits[1]->hasFocus(); });
+      t::typeText(edits[1], " am See");
+    }
+    t::click(iconButton(settings, 106));
+    if (t::waitForBox()) {
+      if (!t::saveOpenBoxPng((out / "sample_sichern_frage.png").string())) ++failures;
+      t::pressBoxButton("Nein");
+    } else {
+      std::cerr << "no save question\n";
+      ++failures;
+    }
+    t::waitUntil([&] { return !settings->isCreated(); });
+    // The status line with each of its icons.
+    const Ref statusLine = platform::gui::asControl(core::globals().get("oStatus"));
+    for (const auto& [kind, text, name] :
+         {std::tuple{"E",
+                     "Die Datei gast.dbf ist besch\xE4"
+                     "digt",
+                     "sample_status_fehler.png"},
+          std::tuple{"W", "Zimmer 12 ist doppelt belegt", "sample_status_warnung.png"},
+          std::tuple{"I", "Rechnung 2026-0815 gedruckt", "sample_status_info.png"}}) {
+      ui::framework::XP_MESS(text, kind);
+      save(statusLine, name);
+    }
+    // A dialog with a full button bar: every kind of entry the bar knows.
+    save(buttonBarShowcase(), "sample_knopfleiste.png");
     t::click(t::findByCaption(mainWindow, "Rechnungslauf"));
     auto billing = t::waitForWindow("Rechnungslauf");
     t::waitUntil([&] { return t::findByCaption(billing, "Umsatz") != nullptr; });

@@ -13,6 +13,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/temp_drives.h"
 #include "ui/classes/classes.h"
+#include "ui/framework/host_windows.h"
 
 namespace gui = platform::gui;
 namespace t = platform::gui::testing;
@@ -52,6 +53,14 @@ class SampleSettingsTest : public ::testing::Test {
     sample::openSettings();
   }
 
+  // The button of the dialog's bar that shows the icon (105 OK, 106 Abbrechen).
+  static gui::Control::Ref iconButton(const gui::Control::Ref& dialog, int bitmap) {
+    auto found = t::findAll(dialog, [bitmap](const gui::Control::Ref& c) {
+      return c->kind() == gui::Kind::PushButton && c->bitmapCaption() == bitmap;
+    });
+    return found.empty() ? nullptr : found.front();
+  }
+
   static inline const std::string kDir = "C:\\ZOV\\";
   testing_support::TempDrives drives;
 };
@@ -60,7 +69,7 @@ TEST_F(SampleSettingsTest, TheOperatorChangesTheTownAndTheSettingsTableHoldsIt) 
   t::MainRun run(openFromMainWindow);
   gui::Control::Ref dialog = t::waitForWindow("Einstellungen");
   ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(t::waitUntil([&] { return t::findByCaption(dialog, "OK") != nullptr; }));
+  ASSERT_TRUE(t::waitUntil([&] { return iconButton(dialog, 105) != nullptr && dialog->isVisible(); }));
   const auto edits =
       t::findAll(dialog, [](const gui::Control::Ref& c) { return c->kind() == gui::Kind::SingleLineEdit; });
   ASSERT_EQ(edits.size(), 2u);
@@ -74,7 +83,7 @@ TEST_F(SampleSettingsTest, TheOperatorChangesTheTownAndTheSettingsTableHoldsIt) 
   ort->setMarked(1, 100);
   t::typeText(ort, "Lindau");
   EXPECT_EQ(t::shownText(ort), "Lindau");
-  t::click(t::findByCaption(dialog, "OK"));
+  t::click(iconButton(dialog, 105));
   ASSERT_EQ(run.wait(20s).how, t::Outcome::How::Returned);
   EXPECT_FALSE(dialog->isCreated());
   EXPECT_EQ(stored("P1ORT"), "Lindau");
@@ -96,13 +105,18 @@ TEST_F(SampleSettingsTest, ASecondRunningCopyIsRefusedWithAMessage) {
   ASSERT_TRUE(t::pressBoxButton("OK"));
   ASSERT_EQ(run.wait(20s).how, t::Outcome::How::Returned);
   EXPECT_EQ(stored("P1ORT"), "Oberstdorf");
+  // The status line says so, with the warning icon.
+  const Value line = core::globals().get("oStatus");
+  EXPECT_EQ(t::shownText(gui::requireControl(ui::framework::childByName(line, 2))),
+            "Einstellungen an einem anderen Arbeitsplatz in Arbeit");
+  EXPECT_EQ(gui::requireControl(ui::framework::childByName(line, 1))->bitmapCaption(), 151);
   // After the first copy ends, this one gets the settings.
   first.finish();
   t::MainRun again(openFromMainWindow);
   gui::Control::Ref dialog = t::waitForWindow("Einstellungen");
   ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(t::waitUntil([&] { return t::findByCaption(dialog, "Abbrechen") != nullptr; }));
-  t::click(t::findByCaption(dialog, "Abbrechen"));
+  ASSERT_TRUE(t::waitUntil([&] { return iconButton(dialog, 106) != nullptr && dialog->isVisible(); }));
+  t::click(iconButton(dialog, 106));
   EXPECT_EQ(again.wait(20s).how, t::Outcome::How::Returned);
 }
 

@@ -13,5 +13,6 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" --target zov_screenshots zov_sample_screenshots -j2 >/dev/null
 QT_QPA_PLATFORM=offscreen "$build/tools/screenshots/zov_screenshots" "$out"
-# The framework's sample program: main window, help, settings and the billing run.
+# The framework's sample program: main window, help, settings with its save question, the
+# status line with each icon, a full button bar and the billing run.
 QT_QPA_PLATFORM=offscreen "$build/sample/zov_sample_screenshots" "$out"

@@ -2,10 +2,10 @@
 // (Escape) at the right end of its button bar, makes it application-modal and returns it; the
 // caller fills its drawing area and runs the events until the dialog is gone:
 //
-//   Value dlg = XMODAL({}, "Einstellungen", arr(440, 250, "F"), "C", {}, XMODAL_READ_ACTION);
+//   Value dlg = XMODAL({}, "Gast", arr(440, 250, "F"), "C", {}, XMODAL_READ_ACTION());
 //   ... fields into the drawing area ...
-//   XP_LOOP(dlg);                               // or its own fetch and handle
-//   Value values = requireControl(dlg)->cargo();   // after XMODAL_READ: one value per field
+//   XP_LOOP(dlg);                                  // or its own fetch and handle
+//   Value values = requireControl(dlg)->cargo();   // after OK: one value per field
 //
 // XMODAL_CL closes any framework dialog, given any object inside it: it closes the dialog's
 // parameter work area (cEnq_WA), makes it modeless, sends the focus back where it was before

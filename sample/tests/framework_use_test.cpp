@@ -1,0 +1,206 @@
+// The guest register as the operator meets the framework in it: the status line, tooltips, F1
+// help, the settings dialog's modal button bar and the save question when a changed dialog is
+// closed, all driven through the real windows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/globals.h"
+#include "core/text.h"
+#include "platform/dbf/table.h"
+#include "platform/dbf/workarea.h"
+#include "platform/gui/codes.h"
+#include "platform/gui/control.h"
+#include "platform/gui/testing/gui_testing.h"
+#include "platform/thread/thread.h"
+#include "sample/guest_register.h"
+#include "tests/support/temp_drives.h"
+#include "ui/classes/classes.h"
+#include "ui/framework/host_windows.h"
+
+namespace gui = platform::gui;
+namespace t = platform::gui::testing;
+namespace dbf = platform::dbf;
+namespace fw = ui::framework;
+using namespace core::literals;
+using core::Value;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kToolkitF1 = 0x01000030;  // the toolkit's number of the F1 key
+
+class SampleFrameworkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sample::writeDemoData(kDir);
+    sample::startRegister(kDir);
+  }
+  void TearDown() override { t::resetProgram(); }
+
+  // The main window running its events, as the program runs it.
+  void startProgram() {
+    run = std::make_unique<t::MainRun>([] {
+      platform::thread::cargo() = ui::classes::ZTHREAD().create();
+      sample::runMainWindow(sample::openMainWindow());
+    });
+    main = t::waitForWindow("G\xE4steverzeichnis");
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(t::waitUntil([&] { return t::findByCaption(main, "Beenden") != nullptr; }));
+  }
+  void endProgram() {
+    t::closeWindow(main);
+    EXPECT_EQ(run->wait(20s).how, t::Outcome::How::Returned);
+  }
+
+  // What the status line shows: its text and the number of its icon.
+  static std::pair<std::string, int> status() {
+    const Value line = core::globals().get("oStatus");
+    gui::Control::Ref text = gui::asControl(fw::childByName(line, 2));
+    gui::Control::Ref icon = gui::asControl(fw::childByName(line, 1));
+    if (!text || !icon || !gui::requireControl(line)->isVisible()) return {"", 0};
+    return {t::shownText(text), icon->bitmapCaption()};
+  }
+  static gui::Control::Ref iconButton(const gui::Control::Ref& dialog, int bitmap) {
+    auto found = t::findAll(dialog, [bitmap](const gui::Control::Ref& c) {
+      return c->kind() == gui::Kind::PushButton && c->bitmapCaption() == bitmap;
+    });
+    return found.empty() ? nullptr : found.front();
+  }
+  gui::Control::Ref openSettings() {
+    t::click(t::findByCaption(main, "Einstellungen"));
+    gui::Control::Ref dialog = t::waitForWindow("Einstellungen");
+    EXPECT_NE(dialog, nullptr);
+    if (dialog) {
+      EXPECT_TRUE(t::waitUntil([&] { return iconButton(dialog, 105) != nullptr; }));
+    }
+    return dialog;
+  }
+  static std::string helpText() {
+    gui::Control::Ref help = t::waitForWindow("Hilfe");
+    if (!help) return "<kein Hilfefenster>";
+    auto pages =
+        t::findAll(help, [](const gui::Control::Ref& c) { return c->kind() == gui::Kind::MultiLineEdit; });
+    return pages.empty() ? "<keine Seite>" : pages.front()->value().text();
+  }
+  static bool helpShows(const std::string& part) {
+    return t::waitUntil([&] { return helpText().find(part) != std::string::npos; });
+  }
+  std::string stored(const std::string& fname) {
+    dbf::Table ini(dbf::hostPath(kDir + "ini", ".dbf"), {.readOnly = true});
+    for (ini.goTop(); !ini.eof(); ini.skip(1))
+      if (core::rtrim(ini.get("FNAME").text()) == fname) return core::rtrim(ini.get("DATA").text());
+    return "<none>";
+  }
+
+  static inline const std::string kDir = "C:\\ZOV\\";
+  testing_support::TempDrives drives;
+  std::unique_ptr<t::MainRun> run;
+  gui::Control::Ref main;
+};
+
+TEST_F(SampleFrameworkTest, TheMainWindowHasItsStatusLineTooltipsAndF1Help) {
+  startProgram();
+  EXPECT_EQ(status(), (std::pair<std::string, int>{"Bereit", 152}));
+  EXPECT_EQ(t::hostTooltip(t::findByCaption(main, "Einstellungen")), "Hausname, Ort und Zimmer einstellen");
+  for (const char* caption : {"Rechnungslauf", "Hilfe", "Beenden"})
+    EXPECT_FALSE(t::hostTooltip(t::findByCaption(main, caption)).empty()) << caption;
+  t::pressKey(t::findByCaption(main, "Rechnungslauf"), kToolkitF1);
+  EXPECT_TRUE(helpShows("Rechnungslauf: geht alle G\xE4ste durch")) << helpText();
+  gui::Control::Ref help = t::waitForWindow("Hilfe");
+  ASSERT_NE(iconButton(help, 106), nullptr);  // the help window's bar closes it
+  t::click(iconButton(help, 106));
+  EXPECT_TRUE(t::waitUntil([&] { return !help->isCreated(); }));
+  endProgram();
+}
+
+TEST_F(SampleFrameworkTest, TheSettingsAreAModalDialogWithOkCancelAndHelpInItsBar) {
+  startProgram();
+  gui::Control::Ref dialog = openSettings();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(std::static_pointer_cast<gui::Dialog>(dialog)->isModal());
+  auto bar =
+      t::findAll(dialog, [](const gui::Control::Ref& c) { return c->kind() == gui::Kind::PushButton; });
+  ASSERT_EQ(bar.size(), 3u);
+  const int W = std::static_pointer_cast<gui::Dialog>(dialog)->drawingArea()->size().width;
+  EXPECT_EQ(bar[0]->bitmapCaption(), 140);
+  EXPECT_EQ(bar[0]->position(), (gui::Point{W - 99, 10}));
+  EXPECT_EQ(bar[1]->bitmapCaption(), 105);
+  EXPECT_EQ(bar[1]->position(), (gui::Point{W - 66, 10}));
+  EXPECT_EQ(bar[2]->bitmapCaption(), 106);
+  EXPECT_EQ(bar[2]->position(), (gui::Point{W - 33, 10}));
+  EXPECT_EQ(t::hostTooltip(bar[0]), "Hilfe zu den Einstellungen");
+  EXPECT_EQ(t::hostTooltip(bar[1]), "OK = Funktion ausführen\n (Taste Enter)"_w);
+  EXPECT_EQ(t::hostTooltip(bar[2]),
+            "Abbrechen = Funktion abbrechen und zurück zum vorigen Fenster\n (Taste Esc)"_w);
+  t::click(bar[0]);
+  EXPECT_TRUE(helpShows("Hausname und Ort stehen im Kopf")) << helpText();
+  // Unchanged, Abbrechen closes without a question.
+  const int boxes = t::boxesShown();
+  t::click(bar[2]);
+  ASSERT_TRUE(t::waitUntil([&] { return !dialog->isCreated(); }));
+  EXPECT_EQ(t::boxesShown(), boxes);
+  EXPECT_TRUE(t::waitUntil([] { return status().first == "Einstellungen nicht gesichert"; }));
+  endProgram();
+}
+
+enum class Leave { CloseButton, CancelButton };
+
+struct QuestionCase {
+  const char* answer;
+  Leave leave;
+  std::string typed;
+  std::string storedTown;
+  bool closed;
+  std::string statusText;
+};
+
+TEST_F(SampleFrameworkTest, ClosingAChangedDialogAsksWhetherToSave) {
+  const QuestionCase cases[] = {
+      {"Nein", Leave::CancelButton, "Lindau", "Oberstdorf", true, "Einstellungen nicht gesichert"},
+      {"Ja", Leave::CloseButton, "Bregenz", "Bregenz", true, "Einstellungen gesichert"},
+      // the dialog stays; its OK saves after all
+      {"Abbrechen", Leave::CloseButton, "Kempten", "Kempten", false, "Einstellungen gesichert"},
+  };
+  startProgram();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    gui::Control::Ref dialog = openSettings();
+    ASSERT_NE(dialog, nullptr);
+    auto edits =
+        t::findAll(dialog, [](const gui::Control::Ref& e) { return e->kind() == gui::Kind::SingleLineEdit; });
+    ASSERT_EQ(edits.size(), 2u);
+    auto ort = std::static_pointer_cast<gui::SingleLineEdit>(edits[1]);
+    const std::string before = stored("P1ORT");
+    ort->setFocus();
+    ASSERT_TRUE(t::waitUntil([&] { return ort->hasFocus(); }));
+    ort->setMarked(1, 100);
+    t::typeText(ort, c.typed);
+    if (c.leave == Leave::CloseButton)
+      t::closeWindow(dialog);
+    else
+      t::click(iconButton(dialog, 106));
+    auto box = t::waitForBox();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->title, "Änderungen sichern ?"_w);
+    EXPECT_EQ(box->text, "Möchten Sie die Änderungen sichern ?"_w);
+    EXPECT_TRUE(box->question);
+    EXPECT_EQ(box->ownerTitle, "Einstellungen");
+    ASSERT_TRUE(t::pressBoxButton(c.answer));
+    if (!c.closed) {
+      ASSERT_TRUE(t::waitUntil([&] { return !t::openBox().has_value(); }));
+      EXPECT_TRUE(t::waitUntil([&] { return dialog->hasFocus(); }));
+      EXPECT_TRUE(dialog->isCreated());
+      EXPECT_EQ(stored("P1ORT"), before);
+      t::click(iconButton(dialog, 105));
+    }
+    ASSERT_TRUE(t::waitUntil([&] { return !dialog->isCreated(); }));
+    EXPECT_TRUE(t::waitUntil([&] {
+      return status() == std::pair<std::string, int>{c.statusText, 152};
+    })) << status().first;
+    EXPECT_EQ(stored("P1ORT"), c.storedTown);
+  }
+  endProgram();
+}
+
+}  // namespace
