@@ -7,6 +7,7 @@
 namespace sample {
 
 namespace dbf = platform::dbf;
+using namespace core::literals;
 
 namespace {
 struct Guest {
@@ -31,6 +32,56 @@ const Guest kGuests[] = {
     {"Wolf", "Max", "Bremen", 148.30},
     {"Neumann", "Ida", "Erfurt", 990.00},
 };
+// The guest table with the fields of the guest card.
+const dbf::FieldInfo kGuestFields[] = {
+    {"GAST_NR", 'N', 6, 0}, {"NAME", 'C', 30, 0},   {"VORNAME", 'C', 20, 0}, {"ORT", 'C', 30, 0},
+    {"UMSATZ", 'N', 10, 2}, {"LAND", 'C', 3, 0},    {"ZIMMER", 'C', 4, 0},   {"NAECHTE", 'N', 2, 0},
+    {"KINDER", 'N', 1, 0},  {"ERSTBES", 'N', 4, 0}, {"ANK_STD", 'N', 2, 0},  {"ANK_MIN", 'N', 2, 0},
+    {"ANREISE", 'D', 8, 0}, {"ABREISE", 'D', 8, 0}, {"GEBURT", 'C', 8, 0},   {"JAHRTAG", 'C', 4, 0},
+    {"NOTIZ", 'M', 10, 0},  {"STAMMG", 'L', 1, 0},  {"ZIMMART", 'C', 1, 0},  {"RAUCHER", 'L', 1, 0},
+};
+
+// A guest table written before the guest card existed lacks its fields: it is written anew.
+bool hasGuestCardFields(const std::string& dir) {
+  dbf::Table t(dbf::hostPath(dir + "gast", ".dbf"), {.readOnly = true});
+  for (const auto& field : kGuestFields)
+    if (t.fieldIndex(field.name) < 0) return false;
+  return true;
+}
+
+void writeGuests(const std::string& dir) {
+  const auto path = dbf::hostPath(dir + "gast", ".dbf");
+  dbf::Table::create(path, std::vector<dbf::FieldInfo>(std::begin(kGuestFields), std::end(kGuestFields)));
+  dbf::Table t(path, {.exclusive = true});
+  const char* const countries[] = {"D", "A", "CH"};
+  int nr = 0;
+  for (const Guest& g : kGuests) {
+    t.append();
+    t.put("GAST_NR", core::Value(++nr));
+    t.put("NAME", core::Value(g.name));
+    t.put("VORNAME", core::Value(g.vorname));
+    t.put("ORT", core::Value(g.ort));
+    t.put("UMSATZ", core::Value(g.umsatz));
+    t.put("LAND", core::Value(countries[nr % 3]));
+    t.put("ZIMMER", core::Value(std::to_string(100 + nr)));
+    t.put("NAECHTE", core::Value(1 + nr % 7));
+    t.put("KINDER", core::Value(nr % 3));
+    t.put("ERSTBES", core::Value(2010 + nr));
+    t.put("ANK_STD", core::Value(14 + nr % 6));
+    t.put("ANK_MIN", core::Value((nr * 15) % 60));
+    t.put("ANREISE", core::Value(core::Date::fromYmd(2026, 12, nr)));
+    t.put("ABREISE", core::Value(core::Date::fromYmd(2026, 12, nr + 1 + nr % 7)));
+    t.put("GEBURT",
+          core::Value(core::padLeft(std::to_string(nr), 2, '0') + "04" + std::to_string(1950 + 3 * nr)));
+    t.put("JAHRTAG", core::Value(std::string("1506")));
+    t.put("NOTIZ", core::Value(nr == 1 ? "Wünscht ein ruhiges Zimmer zum Garten."_w : std::string()));
+    t.put("STAMMG", core::Value(nr % 2 == 1));
+    t.put("ZIMMART", core::Value(nr % 3 == 0 ? "S" : (nr % 2 == 0 ? "D" : "E")));
+    t.put("RAUCHER", core::Value(false));
+  }
+  t.commit();
+}
+
 }  // namespace
 
 void writeDemoData(const std::string& dir) {
@@ -50,24 +101,7 @@ void writeDemoData(const std::string& dir) {
     t.commit();
     t.createIndex(dbf::hostPath(dir + "ini", ".ntx"), "FNAME");
   }
-  if (!platform::fs::fileExists(dir + "gast.dbf")) {
-    dbf::Table::create(dbf::hostPath(dir + "gast", ".dbf"), {{"GAST_NR", 'N', 6, 0},
-                                                             {"NAME", 'C', 30, 0},
-                                                             {"VORNAME", 'C', 20, 0},
-                                                             {"ORT", 'C', 30, 0},
-                                                             {"UMSATZ", 'N', 10, 2}});
-    dbf::Table t(dbf::hostPath(dir + "gast", ".dbf"), {.exclusive = true});
-    int nr = 0;
-    for (const Guest& g : kGuests) {
-      t.append();
-      t.put("GAST_NR", core::Value(++nr));
-      t.put("NAME", core::Value(g.name));
-      t.put("VORNAME", core::Value(g.vorname));
-      t.put("ORT", core::Value(g.ort));
-      t.put("UMSATZ", core::Value(g.umsatz));
-    }
-    t.commit();
-  }
+  if (!platform::fs::fileExists(dir + "gast.dbf") || !hasGuestCardFields(dir)) writeGuests(dir);
 }
 
 }  // namespace sample

@@ -16,6 +16,7 @@
 #include "platform/gui/boxes.h"
 #include "platform/gui/codes.h"
 #include "platform/gui/control.h"
+#include "sample/guest_card.h"
 #include "sample/help_index.h"
 #include "ui/classes/classes.h"
 #include "ui/classes/param_store.h"
@@ -119,6 +120,7 @@ Value openMainWindow() {
   button(area, "Rechnungslauf", {140, 460}, action([] { runBilling(); }),
          "Alle G\xE4ste durchgehen und den Umsatz summieren");
   button(area, "Hilfe", {260, 460}, action(showHelp), "Hilfe zum G\xE4steverzeichnis (Taste F1)");
+  button(area, "Gast bearbeiten", {380, 460}, action([] { openGuestCard(); }), "Den Gast bearbeiten");
   button(area, "Beenden", {670, 460}, action([main] { main->destroy(); }), "Das Programm beenden");
   core::globals().set("oStatus", Value(statusLine(area)));
   core::globals().set("oHelp", makeHelpWindow());

@@ -2,8 +2,8 @@
 //   zov_sample_screenshots OUTDIR
 // writes sample_main.png, sample_hilfe.png, sample_hilfe_index.png, sample_einstellungen.png,
 // sample_sichern_frage.png (the save question), sample_status_fehler/warnung/info.png (the status
-// line with each icon), sample_knopfleiste.png (a full button bar) and sample_rechnungslauf.png
-// into OUTDIR; the demo data directory is written into OUTDIR/data.
+// line with each icon), sample_knopfleiste.png (a full button bar), sample_rechnungslauf.png and
+// sample_gast.png (the guest card) into OUTDIR; the demo data directory is written into OUTDIR/data.
 #include <filesystem>
 #include <iostream>
 #include <thread>
@@ -138,6 +138,13 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(250ms);
     save(billing, "sample_rechnungslauf.png");
     t::waitUntil([&] { return !billing->isCreated(); });
+    t::click(t::findByCaption(mainWindow, "Gast bearbeiten"));
+    auto card = t::waitForWindow("Gast bearbeiten");
+    t::waitUntil([&] { return card && t::findByCaption(card, "Notiz") != nullptr; });
+    std::this_thread::sleep_for(250ms);
+    save(card, "sample_gast.png");
+    if (card) t::closeWindow(card);
+    t::waitUntil([&] { return !card || !card->isCreated(); });
     t::closeWindow(mainWindow);
     run.wait(10s);
     std::cout << (failures == 0 ? "written to " : "incomplete: ") << out.string() << "\n";

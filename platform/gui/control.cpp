@@ -50,6 +50,7 @@ constexpr KindRow kKindNames[] = {
     {Kind::HelpLabel, "HelpLabel"},
     {Kind::FileDialog, "FileDialog"},
     {Kind::TipWindow, "TipWindow"},
+    {Kind::RadioGroup, "RadioGroup"},
 };
 
 bool sameName(std::string_view a, std::string_view b) {

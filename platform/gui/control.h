@@ -50,6 +50,7 @@ enum class Kind {
   HelpLabel,
   FileDialog,
   TipWindow,  // a tooltip's pop-up (tip_window.h)
+  RadioGroup,
 };
 
 // The class name of a kind as the program reads it ("Dialog", "SingleLineEdit", ...).
@@ -315,6 +316,9 @@ class ComboBox : public Control {
 class CheckBox : public Control {
  public:
   static std::shared_ptr<CheckBox> make(const Ref& parent, const Ref& owner = nullptr);
+  // A box that names its state: the caption shows `checked` or `unchecked`, whichever holds
+  // (a yes/no control); empty texts return to the plain caption.
+  void setStateCaptions(const std::string& checked, const std::string& unchecked);
 
  protected:
   CheckBox(const Ref& parent, const Ref& owner);
@@ -350,6 +354,26 @@ class TabPage : public Control {
 
  protected:
   TabPage(const Ref& parent, const Ref& owner);
+};
+
+// A group of radio buttons, one per row {key, text}; exactly one row (or none) is chosen. Its
+// value is the chosen row's key (NIL when none); setting a value chooses the row whose key
+// equals it (texts compared without trailing blanks; no such row: none chosen). A click on a
+// button sends ev::kActivate with the row number. The caption is the frame's title.
+//   style 0  rows in a column under a title line     1  rows in a column in a titled frame
+//   style 2  rows in a column, no frame              3  rows side by side, no frame
+class RadioGroup : public Control {
+ public:
+  static std::shared_ptr<RadioGroup> make(const Ref& parent, const Ref& owner = nullptr);
+  void setRows(const std::vector<std::pair<core::Value, std::string>>& rows);
+  int rowCount() const;
+  std::string rowText(int row) const;  // 1-based
+  void setStyle(int style);
+  int style() const;
+  int chosenRow() const;  // 0: none
+
+ protected:
+  RadioGroup(const Ref& parent, const Ref& owner);
 };
 
 // A pop-up menu: items with a caption and a callback; the chosen item's callback runs with

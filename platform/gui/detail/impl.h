@@ -63,6 +63,12 @@ struct Control::Impl {
   int selected = 0;
   // check box
   bool checked = false;
+  std::string checkedCaption;  // state captions of a yes/no box ("" when none)
+  std::string uncheckedCaption;
+  // radio group
+  std::vector<std::pair<core::Value, std::string>> radioRows;
+  int radioStyle = 1;
+  int radioChosen = 0;
   // spin button
   double spinMin = 0;
   double spinMax = 100;
@@ -138,6 +144,13 @@ void popupMenu(Control& menu, const Control::Ref& over, Point pos,
 QWidget* buildBrowse(Control& browse, QWidget* parent);
 // A tooltip's pop-up window (tip_window.cpp).
 QWidget* buildTipWindow(QWidget* parent);
+// The radio group's window and its value (radio_group.cpp).
+QWidget* buildRadioGroup(Control& group, QWidget* parent);
+core::Value radioValue(const Control& group);
+void setRadioValue(Control& group, const core::Value& v);
+void applyRadioGroup(Control& group);
+// The caption a check box shows now: its state's name when it has state captions.
+QString checkBoxText(const Control& box, bool checked);
 void applyCaption(Control& control);
 void applyFont(Control& control);
 void applyColours(Control& control);

@@ -402,6 +402,9 @@ void connectSignals(Control& c, QWidget* w) {
     case Kind::CheckBox:
       QObject::connect(static_cast<QCheckBox*>(w), &QCheckBox::clicked, w,
                        [weak](bool checked) { post(weak, ev::kActivate, checked); });
+      QObject::connect(static_cast<QCheckBox*>(w), &QCheckBox::toggled, w, [weak, w](bool checked) {
+        if (auto c = weak.lock()) static_cast<QCheckBox*>(w)->setText(checkBoxText(*c, checked));
+      });
       break;
     case Kind::ComboBox: {
       auto* box = static_cast<QComboBox*>(w);
@@ -623,6 +626,9 @@ void build(Control& c) {
     case Kind::Browse:
       w = buildBrowse(c, pw);
       break;
+    case Kind::RadioGroup:
+      w = buildRadioGroup(c, pw);
+      break;
     case Kind::TabPage:
       w = new TabPageWidget(pw);
       break;
@@ -752,6 +758,8 @@ core::Value valueOf(const Control& c) {
       return m.selected > 0 ? m.items[static_cast<std::size_t>(m.selected - 1)] : m.text;
     case Kind::CheckBox:
       return w != nullptr ? static_cast<QCheckBox*>(w)->isChecked() : m.checked;
+    case Kind::RadioGroup:
+      return radioValue(c);
     case Kind::SpinButton:
       return w != nullptr ? static_cast<double>(static_cast<QSpinBox*>(w)->value()) : m.spinValue;
     case Kind::Static:
@@ -794,6 +802,9 @@ void setValueOf(Control& c, const core::Value& v) {
     case Kind::CheckBox:
       m.checked = v.logicalOr(false);
       if (w != nullptr) static_cast<QCheckBox*>(w)->setChecked(m.checked);
+      break;
+    case Kind::RadioGroup:
+      setRadioValue(c, v);
       break;
     case Kind::SpinButton:
       m.spinValue = v.isNumber() ? v.number() : core::val(text);
@@ -842,7 +853,10 @@ void applyCaption(Control& c) {
       break;
     }
     case Kind::CheckBox:
-      static_cast<QCheckBox*>(w)->setText(qs(m.caption));
+      static_cast<QCheckBox*>(w)->setText(checkBoxText(c, static_cast<QCheckBox*>(w)->isChecked()));
+      break;
+    case Kind::RadioGroup:
+      applyRadioGroup(c);
       break;
     case Kind::TabPage:
       static_cast<TabPageWidget*>(w)->tab->setText(qs(m.caption));
@@ -1002,6 +1016,9 @@ void applyTabStop(Control& c) {
     case Kind::SpinButton:
     case Kind::Browse:
       m.widget->setFocusPolicy(m.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+      break;
+    case Kind::RadioGroup:
+      applyRadioGroup(c);
       break;
     case Kind::Dialog:
       // The window takes the focus when asked or clicked, but Tab walks only its controls.

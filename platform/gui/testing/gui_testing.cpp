@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -655,6 +656,16 @@ bool waitUntil(const std::function<bool()>& pred, Millis timeout) {
     if (std::chrono::steady_clock::now() >= until) return false;
     std::this_thread::sleep_for(5ms);
   }
+}
+
+void clickRadioRow(const Control::Ref& group, int row) {
+  onGui([&] {
+    const auto buttons = widgetOf(group)->findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly);
+    if (row < 1 || row > buttons.size())
+      throw core::RuntimeFailure("Die Gruppe hat keine Zeile " + std::to_string(row));
+    QRadioButton* b = buttons[row - 1];
+    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(7, b->height() / 2));
+  });
 }
 
 }  // namespace platform::gui::testing

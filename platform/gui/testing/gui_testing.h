@@ -135,6 +135,8 @@ void dragBrowseScrollBar(const Control::Ref& browse, double share);
 // Chooses the item with that caption in the open pop-up menu; false when there is none.
 bool chooseMenuItem(const Control::Ref& menu, const std::string& caption);
 void doubleClickRow(const Control::Ref& browse, int row);
+// The operator's click on the radio button of a row (1-based) of a radio group.
+void clickRadioRow(const Control::Ref& group, int row);
 
 // The control's window as the toolkit places it: upper left corner in the parent's window and
 // size, for checking the lower-left conversion.

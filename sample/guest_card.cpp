@@ -1,0 +1,210 @@
+#include "sample/guest_card.h"
+
+#include <memory>
+
+#include "core/globals.h"
+#include "core/object.h"
+#include "core/text.h"
+#include "platform/dbf/workarea.h"
+#include "platform/gui/boxes.h"
+#include "platform/gui/codes.h"
+#include "platform/gui/control.h"
+#include "sample/guest_register.h"
+#include "ui/browse/zbrowse.h"
+#include "ui/fields/entry_field.h"
+#include "ui/fields/field_description.h"
+#include "ui/fields/named_lists.h"
+#include "ui/fields/write_back.h"
+#include "ui/framework/binding.h"
+#include "ui/framework/closing.h"
+#include "ui/framework/dialog_builder.h"
+#include "ui/framework/focus.h"
+#include "ui/framework/layout.h"
+#include "ui/framework/modal.h"
+
+namespace sample {
+
+namespace gui = platform::gui;
+namespace dbf = platform::dbf;
+namespace fw = ui::framework;
+using core::Value;
+using ui::fields::XSLE;
+
+namespace {
+
+constexpr const char* kAlias = "GAST";
+constexpr const char* kTitle = "Gast bearbeiten";
+
+Value action(std::function<void(const std::vector<Value>&)> fn) {
+  return Value(core::Callback([fn = std::move(fn)](const std::vector<Value>& a) {
+    fn(a);
+    return Value();
+  }));
+}
+
+gui::Control::Ref mainWindow() {
+  return gui::asControl(core::globals().getOr("yMDI", Value()));
+}
+
+// The rooms of the house, as the room picker lists them.
+Value rooms() {
+  const auto& cls = core::defineClass("zZimmer", {"Nr", "Art", "Preis"});
+  struct Room {
+    const char* nr;
+    const char* art;
+    double preis;
+  };
+  const Room all[] = {{"101", "Einzelzimmer", 68}, {"102", "Einzelzimmer", 68},  {"103", "Doppelzimmer", 96},
+                      {"104", "Doppelzimmer", 96}, {"105", "Doppelzimmer", 104}, {"201", "Suite", 180},
+                      {"202", "Doppelzimmer", 99}, {"203", "Einzelzimmer", 72}};
+  Value list = Value::array();
+  for (const Room& r : all) {
+    auto room = cls.create();
+    room->set("Nr", r.nr);
+    room->set("Art", r.art);
+    room->set("Preis", core::alltrim(core::str(r.preis, 7, 2)) + " EUR");
+    list.elements().push_back(Value(room));
+  }
+  return list;
+}
+
+// The room picker: a list of the rooms; a double click or "Übernehmen" takes the marked one.
+Value pickRoom(const Value& button) {
+  gui::Control::Ref field = gui::asControl(button) ? gui::asControl(button)->owner() : nullptr;
+  auto chosen = std::make_shared<Value>();
+  auto dialogRef = std::make_shared<Value>();
+  auto browseRef = std::make_shared<std::shared_ptr<ui::browse::ZBrowse>>();
+  auto take = [chosen, browseRef, dialogRef] {
+    if (auto b = *browseRef) {
+      const Value list = b->get("Array");
+      const long pos = b->get("Pos").integer();
+      if (pos >= 1 && static_cast<std::size_t>(pos) <= list.size()) *chosen = core::memberOf(list[pos], "Nr");
+    }
+    fw::XMODAL_CL(*dialogRef);
+  };
+  const Value dlg = fw::XMODAL(fw::XP_MAINWIN(Value(field)), "Zimmer w\xE4hlen", core::arr(330, 300, "F"),
+                               "C", Value(), action([take](auto&) { take(); }));
+  *dialogRef = dlg;
+  gui::Control::Ref area = static_cast<gui::Dialog&>(*gui::requireControl(dlg)).drawingArea();
+  auto list = ui::browse::ZBROWSE().New(area);
+  list->set("Spalten", core::arr(core::arr("Zimmer", "Nr", 6), core::arr("Art", "Art", 14, Value()),
+                                 core::arr("Preis", "Preis", 10, Value())));
+  list->set("Array", rooms());
+  list->set("lSort", false);
+  list->Create();
+  list->PosSize(core::arr(10, 45), core::arr(310, 235));
+  list->setHandler(gui::ev::kItemSelected, action([take](auto&) { take(); }));
+  *browseRef = list;
+  fw::XP_FOCUS(Value(std::static_pointer_cast<gui::Control>(list)));
+  fw::XP_LOOP(dlg);
+  *dialogRef = Value();
+  *browseRef = nullptr;
+  return *chosen;
+}
+
+// Writes every bound field of the card into the record, under its lock.
+bool saveCard(const Value& dlg, long recNo) {
+  const Value nameField = fw::XP_GETOBJECT(dlg, "GAST->NAME");
+  if (core::isBlank(fw::XP_GETCONV(nameField).textOr(""))) {
+    gui::messageBox("Bitte geben Sie den Namen des Gastes ein.", kTitle, dlg);
+    fw::XP_FOCUS(nameField);
+    return false;
+  }
+  dbf::selectAlias(kAlias);
+  dbf::Table& gast = dbf::current();
+  if (!gast.lockRecord(static_cast<std::uint32_t>(recNo))) {
+    gui::messageBox("Der Gast wird gerade an einem anderen Arbeitsplatz bearbeitet.", kTitle, dlg);
+    return false;
+  }
+  gast.goTo(static_cast<std::uint32_t>(recNo));
+  const Value fields = fw::XP_CHILD(dlg, "HAT_VAR");
+  for (const Value& field : fields.elements()) ui::fields::XP_GET(field, nullptr, true);
+  gast.commit();
+  gast.unlockRecord(static_cast<std::uint32_t>(recNo));
+  return true;
+}
+
+void buildRows(const Value& area) {
+  const Value frameSize = core::arr(360, 11);
+  fw::XCARGOSET(area, 20, 375, 95, 170);
+  core::setMember(gui::requireControl(area)->cargo(), "Len3", 40);
+  fw::XCP_RAHMEN(area, "Gast", frameSize);
+  XSLE(area, "Name", core::arr("GAST->NAME", "C", 30, 0, true), Value(), Value(), Value(), 0);
+  XSLE(area, "Vorname", core::arr("GAST->VORNAME", "C", 20, 0, true));
+  XSLE(area, "Ort", core::arr("GAST->ORT", "C", 30));
+  XSLE(area, "Land", core::arr("GAST->LAND", "C", 3), true, "LAENDER");
+  XSLE(area, "Zimmer", core::arr("GAST->ZIMMER", "C", 4), true,
+       Value(
+           core::Callback([](const std::vector<Value>& a) { return pickRoom(a.empty() ? Value() : a[0]); })));
+  XSLE(area,
+       "N\xE4"
+       "chte",
+       core::arr("GAST->NAECHTE", "N", 2), true, core::arr(1, 30));
+  XSLE(area, core::arr("Umsatz", "EUR"), core::arr("GAST->UMSATZ", "N", 7, 2, true, Value(), "R"));
+  XSLE(area, "Kinder", core::arr("GAST->KINDER", "N1", 1));
+  XSLE(area, "Erster Besuch", core::arr("GAST->ERSTBES", "N2", 4));
+  XSLE(area, core::arr("Ankunft", "Uhr"), core::arr("GAST->ANK_STD", "N3", 2));
+  XSLE(area, core::arr("Minute", "min"), core::arr("GAST->ANK_MIN", "N4", 2));
+
+  fw::XCARGOSET(area, 400, 400, 95, 170);
+  XSLE(area, "Anreise", core::arr("GAST->ANREISE", "D"));
+  XSLE(area, "Abreise", core::arr("GAST->ABREISE", "D1"));
+  XSLE(area, "Geboren", core::arr("GAST->GEBURT", "D2", 8));
+  XSLE(area, "Jahrestag", core::arr("GAST->JAHRTAG", "D3", 4));
+  XSLE(area, "Stammgast", core::arr("GAST->STAMMG", "L", 1), true, true);
+  XSLE(area, "Raucher", core::arr("GAST->RAUCHER", "L", 1), true, Value(), Value(), Value(), "X");
+  XSLE(area, "Zimmerart", core::arr("GAST->ZIMMART", "C", 1), true,
+       core::arr(core::arr("E", "Einzelzimmer"), core::arr("D", "Doppelzimmer"), core::arr("S", "Suite")),
+       Value(), Value(), "R1");
+  XSLE(area, "Notiz", core::arr("GAST->NOTIZ", "M", 80));
+}
+
+}  // namespace
+
+void registerCountries() {
+  if (ui::fields::XT_HASARR("LAENDER")) return;
+  ui::fields::XT_SETARR("LAENDER",
+                        core::arr("D ^~ Deutschland", "A ^~ \xD6sterreich", "CH ^~ Schweiz", "I ^~ Italien",
+                                  core::arr("LAENDER", ui::fields::kEditEntriesText)));
+}
+
+bool openGuestCard() {
+  registerCountries();
+  const long recNo = static_cast<long>(core::globals().getOr("nGastRec", Value(1)).numberOr(1));
+  const int previous = dbf::selected();
+  dbf::UseOptions shared;
+  shared.alias = kAlias;
+  dbf::use("gast", 0, shared);
+  dbf::current().goTo(static_cast<std::uint32_t>(recNo));
+  auto saved = std::make_shared<bool>(false);
+  auto dialogRef = std::make_shared<Value>();
+  // "Sichern" and Enter save and close; Escape and the close button ask first when something
+  // was changed (XCP_BACK), and save when the operator says so.
+  auto save = [dialogRef, recNo, saved]() -> bool {
+    if (!saveCard(*dialogRef, recNo)) return false;
+    *saved = true;
+    return true;
+  };
+  const Value saveAndClose = action([save, dialogRef](auto&) {
+    if (save()) fw::XMODAL_CL(*dialogRef);
+  });
+  const Value saveOnly(core::Callback([save](const std::vector<Value>&) { return Value(save()); }));
+  const Value back =
+      action([dialogRef, saveOnly](auto&) { fw::XCP_BACK(*dialogRef, Value(), Value(), saveOnly); });
+  const Value keys = core::arr(core::arr("Sichern", saveAndClose, gui::key::kF1 + 1, "Den Gast sichern"));
+  const Value dlg =
+      fw::XMODAL(Value(mainWindow()), kTitle, core::arr(760, 450, "F"), "C", keys, saveAndClose, back);
+  *dialogRef = dlg;
+  const Value area(static_cast<gui::Dialog&>(*gui::requireControl(dlg)).drawingArea());
+  buildRows(area);
+  fw::XP_FOCUS(fw::XP_GETOBJECT(dlg, "GAST->NAME"));
+  fw::XP_LOOP(dlg);
+  *dialogRef = Value();
+  dbf::selectAlias(kAlias);
+  dbf::closeArea();
+  dbf::select(previous);
+  showStatus(*saved ? "Gast gesichert" : "Gast nicht ge\xE4ndert");
+  return *saved;
+}
+
+}  // namespace sample

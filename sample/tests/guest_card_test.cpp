@@ -1,0 +1,191 @@
+// The guest card driven through its real widgets: every kind of field filled as the operator
+// fills it, "Sichern", then the guest table opened again and read.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "core/globals.h"
+#include "core/object.h"
+#include "core/text.h"
+#include "platform/dbf/table.h"
+#include "platform/dbf/workarea.h"
+#include "platform/gui/codes.h"
+#include "platform/gui/control.h"
+#include "platform/gui/testing/gui_testing.h"
+#include "platform/thread/thread.h"
+#include "sample/guest_card.h"
+#include "sample/guest_register.h"
+#include "tests/support/temp_drives.h"
+#include "ui/classes/classes.h"
+
+namespace gui = platform::gui;
+namespace t = platform::gui::testing;
+namespace dbf = platform::dbf;
+using core::Value;
+using namespace std::chrono_literals;
+
+// The leak check of this test program is set in settings_test.cpp.
+
+namespace {
+
+// The toolkit's numbers of the keys and the Ctrl modifier (t::pressKey takes them).
+constexpr int kToolkitA = 0x41, kToolkitUUmlaut = 0xDC, kToolkitDown = 0x01000015, kToolkitCtrl = 0x04000000;
+
+class GuestCardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sample::writeDemoData(kDir);
+    sample::startRegister(kDir);
+  }
+  void TearDown() override { t::resetProgram(); }
+
+  // The card's field bound to a table field.
+  static gui::Control::Ref field(const gui::Control::Ref& card, const std::string& name) {
+    auto found = t::findAll(card, [&](const gui::Control::Ref& c) {
+      const Value cargo = c->cargo();
+      return cargo.isObject() && cargo.object()->hasMember("Name") &&
+             core::memberOf(cargo, "Name").textOr("") == name;
+    });
+    return found.empty() ? nullptr : found.front();
+  }
+  static gui::Control::Ref buttonWithBitmap(const gui::Control::Ref& root, int bitmap) {
+    auto found = t::findAll(root, [&](const gui::Control::Ref& c) {
+      return c->kind() == gui::Kind::PushButton && c->bitmapCaption() == bitmap;
+    });
+    return found.empty() ? nullptr : found.front();
+  }
+  // The last row is built and shows its value.
+  static bool cardBuilt(const gui::Control::Ref& card) {
+    return t::waitUntil([&] {
+      const gui::Control::Ref notiz = field(card, "GAST->NOTIZ");
+      return notiz && !notiz->value().textOr("").empty();
+    });
+  }
+  // Replaces the text of an edit as the operator does: everything marked, then typed over.
+  static void typeOver(const gui::Control::Ref& edit, const std::string& text) {
+    ASSERT_TRUE(edit);
+    if (auto* e = dynamic_cast<gui::SingleLineEdit*>(edit.get()))
+      e->setMarked(1, 1000);
+    else
+      t::pressKey(edit, kToolkitA, kToolkitCtrl, "\x01");
+    t::typeText(edit, text);
+  }
+
+  static inline const std::string kDir = "C:\\ZOV\\";
+  testing_support::TempDrives drives;
+};
+
+TEST_F(GuestCardTest, TheOperatorFillsEveryFieldSavesAndTheTableHoldsIt) {
+  std::atomic<bool> saved{false};
+  t::MainRun run([&] {
+    platform::thread::cargo() = ui::classes::ZTHREAD().create();
+    sample::openMainWindow();
+    saved = sample::openGuestCard();
+  });
+  gui::Control::Ref card = t::waitForWindow("Gast bearbeiten");
+  ASSERT_TRUE(card);
+  ASSERT_TRUE(cardBuilt(card));
+  EXPECT_EQ(t::shownText(field(card, "GAST->NAME")), "Meier");
+  EXPECT_EQ(t::shownText(field(card, "GAST->UMSATZ")), "412,50");
+
+  typeOver(field(card, "GAST->NAME"), "Huber");
+  typeOver(field(card, "GAST->VORNAME"), "Franz");
+  typeOver(field(card, "GAST->UMSATZ"), "12.345,60");
+  typeOver(field(card, "GAST->KINDER"), "2");
+  typeOver(field(card, "GAST->ERSTBES"), "2015");
+  typeOver(field(card, "GAST->ANK_STD"), "18");
+  typeOver(field(card, "GAST->ANK_MIN"), "30");
+  typeOver(field(card, "GAST->ANREISE"), "24.12.2026");
+  typeOver(field(card, "GAST->ABREISE"), "27.12.2026");
+  typeOver(field(card, "GAST->GEBURT"), "12.05.1960");
+  typeOver(field(card, "GAST->JAHRTAG"), "12.05.");
+  // An umlaut comes as the key's text (the test keyboard types plain letters only).
+  typeOver(field(card, "GAST->NOTIZ"), "Allergie: N");
+  t::pressKey(field(card, "GAST->NOTIZ"), kToolkitUUmlaut, 0, "\xFC");
+  t::typeText(field(card, "GAST->NOTIZ"), "sse");
+  // The country from the list: the next row down from "Österreich".
+  t::pressKey(field(card, "GAST->LAND"), kToolkitDown);
+  EXPECT_EQ(field(card, "GAST->LAND")->value().text(), "Schweiz");
+  // One more night with the spin button, the yes/no and the check box switched, a room type.
+  t::click(buttonWithBitmap(card, 164));
+  ASSERT_TRUE(t::waitUntil([&] { return t::shownText(field(card, "GAST->NAECHTE")) == "3"; }));
+  t::click(field(card, "GAST->STAMMG"));
+  t::click(field(card, "GAST->RAUCHER"));
+  t::clickRadioRow(field(card, "GAST->ZIMMART"), 3);
+  // The room from the picker.
+  t::click(buttonWithBitmap(card, 131));
+  gui::Control::Ref picker = t::waitForWindow("Zimmer w\xE4hlen");
+  ASSERT_TRUE(picker);
+  gui::Control::Ref rooms;
+  ASSERT_TRUE(t::waitUntil([&] {
+    auto found =
+        t::findAll(picker, [](const gui::Control::Ref& c) { return c->kind() == gui::Kind::Browse; });
+    if (!found.empty()) rooms = found.front();
+    // Ready once its double-click handler is in place (the picker sets it last).
+    return rooms != nullptr && !rooms->handler(gui::ev::kItemSelected).isNil();
+  }));
+  t::doubleClickRow(rooms, 6);
+  ASSERT_TRUE(t::waitUntil([&] { return t::shownText(field(card, "GAST->ZIMMER")) == "201"; }));
+
+  t::click(t::findByCaption(card, "Sichern"));
+  const t::Outcome end = run.wait(20s);
+  ASSERT_EQ(end.how, t::Outcome::How::Returned) << end.describe();
+  EXPECT_TRUE(saved);
+  EXPECT_FALSE(card->isCreated());
+
+  dbf::Table gast(dbf::hostPath(kDir + "gast", ".dbf"), {.readOnly = true});
+  gast.goTo(1);
+  EXPECT_EQ(core::rtrim(gast.get("NAME").text()), "Huber");
+  EXPECT_EQ(core::rtrim(gast.get("VORNAME").text()), "Franz");
+  EXPECT_EQ(gast.get("UMSATZ").number(), 12345.6);
+  EXPECT_EQ(core::rtrim(gast.get("LAND").text()), "CH");
+  EXPECT_EQ(core::rtrim(gast.get("ZIMMER").text()), "201");
+  EXPECT_EQ(gast.get("NAECHTE").number(), 3);
+  EXPECT_EQ(gast.get("KINDER").number(), 2);
+  EXPECT_EQ(gast.get("ERSTBES").number(), 2015);
+  EXPECT_EQ(gast.get("ANK_STD").number(), 18);
+  EXPECT_EQ(gast.get("ANK_MIN").number(), 30);
+  EXPECT_TRUE(gast.get("ANREISE").date() == core::Date::fromYmd(2026, 12, 24));
+  EXPECT_TRUE(gast.get("ABREISE").date() == core::Date::fromYmd(2026, 12, 27));
+  EXPECT_EQ(gast.get("GEBURT").text(), "12051960");
+  EXPECT_EQ(gast.get("JAHRTAG").text(), "1205");
+  EXPECT_EQ(core::rtrim(gast.get("NOTIZ").text()),
+            "Allergie: N\xFC"
+            "sse");
+  EXPECT_FALSE(gast.get("STAMMG").logical());
+  EXPECT_TRUE(gast.get("RAUCHER").logical());
+  EXPECT_EQ(gast.get("ZIMMART").text(), "S");
+  // The other guests are untouched.
+  gast.goTo(2);
+  EXPECT_EQ(core::rtrim(gast.get("NAME").text()), "Schmidt");
+}
+
+TEST_F(GuestCardTest, ARecordHeldByAnotherWorkstationIsNotWritten) {
+  std::atomic<bool> saved{true};
+  t::MainRun run([&] {
+    platform::thread::cargo() = ui::classes::ZTHREAD().create();
+    sample::openMainWindow();
+    saved = sample::openGuestCard();
+  });
+  gui::Control::Ref card = t::waitForWindow("Gast bearbeiten");
+  ASSERT_TRUE(card);
+  ASSERT_TRUE(cardBuilt(card));
+  // Another workstation holds the record (an open file of its own with the lock).
+  dbf::Table other(dbf::hostPath(kDir + "gast", ".dbf"));
+  ASSERT_TRUE(other.lockRecord(1));
+  typeOver(field(card, "GAST->NAME"), "Huber");
+  t::click(t::findByCaption(card, "Sichern"));
+  auto box = t::waitForBox();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text, "Der Gast wird gerade an einem anderen Arbeitsplatz bearbeitet.");
+  t::pressBoxButton("OK");
+  EXPECT_TRUE(card->isCreated());  // the card stays open with the input
+  other.unlockAll();
+  t::click(t::findByCaption(card, "Sichern"));
+  ASSERT_EQ(run.wait(20s).how, t::Outcome::How::Returned);
+  EXPECT_TRUE(saved);
+  other.goTo(1);
+  EXPECT_EQ(core::rtrim(other.get("NAME").text()), "Huber");
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+// A framework dialog with the program-wide variables the entry fields read, for the window
+// tests of the entry fields. The layout cursor starts at links 10, oben 400 with the standard
+// widths (Len1 150, Len2 200, Len3 50, Abstand 25).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "core/framework_globals.h"
+#include "core/functions.h"
+#include "core/globals.h"
+#include "core/object.h"
+#include "platform/gui/control.h"
+#include "platform/gui/events.h"
+#include "platform/gui/testing/gui_testing.h"
+#include "ui/fields/named_lists.h"
+#include "ui/framework/dialog_builder.h"
+
+class FieldsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core::declareFrameworkGlobals({});
+    core::globals().declare("yMDI", core::Value());
+    core::globals().declare("Fo_Ari10", "10.Arial");
+    dlg = ui::framework::XDLG({}, "Felder", core::arr(620, 520, "F"));
+    area = static_cast<platform::gui::Dialog&>(*platform::gui::requireControl(dlg)).drawingArea();
+    ui::framework::XCARGOSET(core::Value(area), 10, 400, core::Value(), core::Value());
+  }
+  void TearDown() override {
+    for (const char* name : registered_) core::unregisterFunction(name);
+    ui::fields::XT_CLEAR();
+    platform::gui::testing::resetProgram();
+  }
+  int oben() const { return static_cast<int>(core::memberOf(area->cargo(), "oben").number()); }
+  // Lets this thread handle the events the window system sent it.
+  static void settle() { platform::gui::drainEvents(15); }
+  void registerFunction(const char* name, core::Callback fn) {
+    core::registerFunction(name, std::move(fn));
+    registered_.push_back(name);
+  }
+
+  core::Value dlg;
+  platform::gui::Control::Ref area;
+
+ private:
+  std::vector<const char*> registered_;
+};
