@@ -1,4 +1,5 @@
 #include "core/text.h"
+#include "platform/clock/clock.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/workarea.h"
 #include "platform/fs/fs.h"
@@ -30,6 +31,17 @@ const Guest kGuests[] = {
     {"Klein", "Sophie", "Passau", 705.00},
     {"Wolf", "Max", "Bremen", 148.30},
     {"Neumann", "Ida", "Erfurt", 990.00},
+};
+
+// The arrivals of the coming days (table anmeld): days from today, guest, room, nights.
+struct Arrival {
+  int inDays;
+  const char* name;
+  int zimmer;
+  int naechte;
+};
+const Arrival kArrivals[] = {
+    {2, "Koch", 12, 3}, {0, "Meier", 4, 7}, {5, "Wolf", 9, 2}, {1, "Huber", 21, 10}, {0, "Klein", 3, 1},
 };
 }  // namespace
 
@@ -65,6 +77,28 @@ void writeDemoData(const std::string& dir) {
       t.put("VORNAME", core::Value(g.vorname));
       t.put("ORT", core::Value(g.ort));
       t.put("UMSATZ", core::Value(g.umsatz));
+    }
+    t.commit();
+  }
+  // The guest list finds guests by name and by number; a new guest takes an emptied record,
+  // which the name index brings to its top.
+  if (!platform::fs::fileExists(dir + "gast.ntx") || !platform::fs::fileExists(dir + "gast_nr.ntx")) {
+    dbf::Table t(dbf::hostPath(dir + "gast", ".dbf"), {.exclusive = true});
+    t.createIndex(dbf::hostPath(dir + "gast", ".ntx"), "UPPER(NAME)");
+    t.createIndex(dbf::hostPath(dir + "gast_nr", ".ntx"), "GAST_NR");
+  }
+  if (!platform::fs::fileExists(dir + "anmeld.dbf")) {
+    dbf::Table::create(
+        dbf::hostPath(dir + "anmeld", ".dbf"),
+        {{"ANREISE", 'D', 8, 0}, {"NAME", 'C', 30, 0}, {"ZIMMER", 'N', 4, 0}, {"NAECHTE", 'N', 3, 0}});
+    dbf::Table t(dbf::hostPath(dir + "anmeld", ".dbf"), {.exclusive = true});
+    const core::Date today = platform::clock::today();
+    for (const Arrival& a : kArrivals) {
+      t.append();
+      t.put("ANREISE", core::Value(today + a.inDays));
+      t.put("NAME", core::Value(a.name));
+      t.put("ZIMMER", core::Value(a.zimmer));
+      t.put("NAECHTE", core::Value(a.naechte));
     }
     t.commit();
   }

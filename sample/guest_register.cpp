@@ -7,6 +7,7 @@
 #include "core/object.h"
 #include "core/text.h"
 #include "data/catalogue.h"
+#include "data/clipcopy.h"
 #include "data/framework.h"
 #include "masks/number_mask.h"
 #include "platform/dbf/table.h"
@@ -15,6 +16,7 @@
 #include "platform/gui/boxes.h"
 #include "platform/gui/codes.h"
 #include "platform/gui/control.h"
+#include "sample/guest_list.h"
 #include "ui/classes/classes.h"
 #include "ui/classes/param_store.h"
 #include "ui/classes/zbalken.h"
@@ -102,6 +104,7 @@ void startRegister(const std::string& dataDir) {
   g.declare("P1NAME", "");
   g.declare("P1ORT", "");
   g.declare("P1ZIMMER", 0);
+  data::setStatusMessage([](const std::string& text, const std::string& kind) { showStatus(text, kind); });
 }
 
 Value openMainWindow() {
@@ -122,6 +125,7 @@ Value openMainWindow() {
   button(area, "Rechnungslauf", {140, 460}, action([] { runBilling(); }));
   button(area, "Hilfe", {260, 460}, action(showHelp));
   button(area, "Beenden", {670, 460}, action([main] { main->destroy(); }));
+  button(area, "G\xE4steliste", {20, 425}, action(openGuestList));
   auto status = gui::Static::make(area);
   status->setFont("10.Arial");
   status->setBackground(gui::colour::kDialogPale);
