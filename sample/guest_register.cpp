@@ -9,6 +9,7 @@
 #include "data/catalogue.h"
 #include "data/clipcopy.h"
 #include "data/framework.h"
+#include "data/hooks.h"
 #include "masks/number_mask.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/workarea.h"
@@ -16,7 +17,10 @@
 #include "platform/gui/boxes.h"
 #include "platform/gui/codes.h"
 #include "platform/gui/control.h"
+#include "sample/data_check.h"
 #include "sample/guest_list.h"
+#include "sample/help_fetch.h"
+#include "sample/web_sync.h"
 #include "ui/classes/classes.h"
 #include "ui/classes/param_store.h"
 #include "ui/classes/zbalken.h"
@@ -105,6 +109,9 @@ void startRegister(const std::string& dataDir) {
   g.declare("P1ORT", "");
   g.declare("P1ZIMMER", 0);
   data::setStatusMessage([](const std::string& text, const std::string& kind) { showStatus(text, kind); });
+  data::setMessageSink([](const std::string& text, const std::string& title) {
+    gui::messageBox(text, title, Value(mainWindow()));
+  });
 }
 
 Value openMainWindow() {
@@ -126,6 +133,12 @@ Value openMainWindow() {
   button(area, "Hilfe", {260, 460}, action(showHelp));
   button(area, "Beenden", {670, 460}, action([main] { main->destroy(); }));
   button(area, "G\xE4steliste", {20, 425}, action(openGuestList));
+  button(area, "Web-Abgleich", {140, 425}, action(openWebSync));
+  button(area, "Hilfe laden", {260, 425}, action(openHelpFile));
+  button(area,
+         "Datenbestand pr\xFC"
+         "fen",
+         {380, 425}, action(openDataCheck));
   auto status = gui::Static::make(area);
   status->setFont("10.Arial");
   status->setBackground(gui::colour::kDialogPale);

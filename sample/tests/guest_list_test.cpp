@@ -4,22 +4,15 @@
 
 #include "core/globals.h"
 #include "core/text.h"
-#include "platform/dbf/table.h"
-#include "platform/dbf/workarea.h"
 #include "platform/gui/clipboard.h"
-#include "platform/gui/control.h"
 #include "platform/gui/testing/gui_testing.h"
-#include "platform/thread/thread.h"
 #include "sample/guest_list.h"
-#include "sample/guest_register.h"
-#include "tests/support/temp_drives.h"
-#include "ui/browse/zbrowse.h"
-#include "ui/classes/classes.h"
+#include "sample/tests/sample_fixture.h"
 
 namespace gui = platform::gui;
 namespace t = platform::gui::testing;
-namespace dbf = platform::dbf;
 using core::Value;
+using sample_testing::Rows;
 using namespace core::literals;
 using namespace std::chrono_literals;
 
@@ -27,57 +20,21 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
-
-class SampleGuestListTest : public ::testing::Test {
+class SampleGuestListTest : public sample_testing::SampleProgramTest {
  protected:
-  void SetUp() override {
-    sample::writeDemoData(kDir);
-    sample::startRegister(kDir);
-  }
-  void TearDown() override { t::resetProgram(); }
-
-  static void runProgram() {
-    platform::thread::cargo() = ui::classes::ZTHREAD().create();
-    sample::runMainWindow(sample::openMainWindow());
-  }
-
-  // The two lists of the open guest list: the guests first, then the arrivals.
-  static std::vector<std::shared_ptr<ui::browse::ZBrowse>> lists(const gui::Control::Ref& dialog) {
-    std::vector<std::shared_ptr<ui::browse::ZBrowse>> out;
-    for (const auto& c :
-         t::findAll(dialog, [](const gui::Control::Ref& c) { return c->kind() == gui::Kind::Browse; }))
-      if (auto b = std::dynamic_pointer_cast<ui::browse::ZBrowse>(c)) out.push_back(b);
-    return out;
-  }
-  static Rows trimmed(Rows rows) {
-    for (auto& r : rows)
-      for (auto& cell : r) cell = core::rtrim(cell);
-    return rows;
-  }
-  static std::vector<std::string> column(const Rows& rows, std::size_t i) {
-    std::vector<std::string> out;
-    for (const auto& r : rows) out.push_back(core::rtrim(r.at(i)));
-    return out;
-  }
   // Opens the heading menu of a column and chooses an entry, as the operator does.
   static void choose(const std::shared_ptr<ui::browse::ZBrowse>& b, int column, const std::string& entry) {
     t::rightClickHeading(b, column);
     ASSERT_TRUE(t::waitUntil([&] { return b->menu() && b->menu()->isOpen(); }));
     ASSERT_TRUE(t::chooseMenuItem(b->menu(), entry)) << entry;
   }
-
-  static inline const std::string kDir = "C:\\ZOV\\";
-  testing_support::TempDrives drives;
 };
 
 TEST_F(SampleGuestListTest, FromTheMainWindowThroughTheGuestListAndBack) {
   t::MainRun run(runProgram);
-  gui::Control::Ref mainWindow = t::waitForWindow("Gästeverzeichnis"_w);
+  gui::Control::Ref mainWindow = waitForMainWindow();
   ASSERT_NE(mainWindow, nullptr);
-  ASSERT_TRUE(t::waitUntil([&] { return t::findByCaption(mainWindow, "Gästeliste"_w) != nullptr; }));
-  t::click(t::findByCaption(mainWindow, "Gästeliste"_w));
-  gui::Control::Ref dialog = t::waitForWindow("Gästeliste"_w);
+  gui::Control::Ref dialog = open(mainWindow, "Gästeliste"_w, "Gästeliste"_w);
   ASSERT_NE(dialog, nullptr);
   std::vector<std::shared_ptr<ui::browse::ZBrowse>> found;
   ASSERT_TRUE(t::waitUntil([&] {

@@ -1,0 +1,89 @@
+// The sample program on temporary drives, run as the program thread from its main window, and
+// the reading of what its lists show.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/text.h"
+#include "platform/gui/control.h"
+#include "platform/gui/testing/gui_testing.h"
+#include "platform/thread/thread.h"
+#include "sample/guest_register.h"
+#include "tests/support/temp_drives.h"
+#include "ui/browse/zbrowse.h"
+#include "ui/classes/classes.h"
+
+namespace sample_testing {
+
+namespace gui = platform::gui;
+namespace gt = platform::gui::testing;
+using Rows = std::vector<std::vector<std::string>>;
+
+class SampleProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sample::writeDemoData(kDir);
+    sample::startRegister(kDir);
+  }
+  void TearDown() override { gt::resetProgram(); }
+
+  static void runProgram() {
+    platform::thread::cargo() = ui::classes::ZTHREAD().create();
+    sample::runMainWindow(sample::openMainWindow());
+  }
+  // The main window, once its buttons are there.
+  static gui::Control::Ref waitForMainWindow() {
+    gui::Control::Ref main = gt::waitForWindow("G\xE4steverzeichnis");
+    if (main) gt::waitUntil([&] { return gt::findByCaption(main, "Beenden") != nullptr; });
+    return main;
+  }
+  // The main window's button with that caption pressed; the window with that title.
+  static gui::Control::Ref open(const gui::Control::Ref& main, const std::string& button,
+                                const std::string& title) {
+    gui::Control::Ref b;
+    if (!gt::waitUntil([&] { return (b = gt::findByCaption(main, button)) != nullptr; })) return nullptr;
+    gt::click(b);
+    return gt::waitForWindow(title);
+  }
+  // The lists of a window, in the order they were made.
+  static std::vector<std::shared_ptr<ui::browse::ZBrowse>> lists(const gui::Control::Ref& window) {
+    std::vector<std::shared_ptr<ui::browse::ZBrowse>> out;
+    for (const auto& c :
+         gt::findAll(window, [](const gui::Control::Ref& c) { return c->kind() == gui::Kind::Browse; }))
+      if (auto b = std::dynamic_pointer_cast<ui::browse::ZBrowse>(c)) out.push_back(b);
+    return out;
+  }
+  static Rows trimmed(Rows rows) {
+    for (auto& r : rows)
+      for (auto& cell : r) cell = core::rtrim(cell);
+    return rows;
+  }
+  static std::vector<std::string> column(const Rows& rows, std::size_t i) {
+    std::vector<std::string> out;
+    for (const auto& r : rows) out.push_back(core::rtrim(r.at(i)));
+    return out;
+  }
+  // The texts of a window's single-line edits, in the order they were made.
+  static std::vector<std::string> editTexts(const gui::Control::Ref& window) {
+    std::vector<std::string> out;
+    for (const auto& e : gt::findAll(
+             window, [](const gui::Control::Ref& c) { return c->kind() == gui::Kind::SingleLineEdit; }))
+      out.push_back(gt::shownText(e));
+    return out;
+  }
+  // The main window's status line.
+  static std::string statusLine() {
+    gui::Control::Ref status = gui::asControl(core::globals().getOr("oStatus", core::Value()));
+    return status ? gt::shownText(status) : "";
+  }
+
+  static inline const std::string kDir = "C:\\ZOV\\";
+  testing_support::TempDrives drives;
+};
+
+}  // namespace sample_testing
