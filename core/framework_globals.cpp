@@ -17,6 +17,9 @@ void declareFrameworkGlobals(const FrameworkSettings& settings) {
   g.declare("yBusy", 0);
   g.declare("p2HTTPlog", settings.httpLog);
   g.declare("yDir_Sv", dir);
+  Value trace = Value::arrayOf(50);
+  for (auto& line : trace.elements()) line = Value("");
+  g.declare("yTrace", trace);
 }
 
 }  // namespace core

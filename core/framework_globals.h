@@ -10,6 +10,7 @@
 //   yBusy      0: seconds of the day at which the event loop took its current event
 //   p2HTTPlog  false: XML exchanges leave no HTTP_LOG files
 //   yDir_Sv    the data directory, without a trailing backslash
+//   yTrace     50 empty lines: the last button and key actions, newest first
 #pragma once
 
 #include <string>

@@ -12,6 +12,7 @@
 #include "platform/gui/control.h"
 #include "ui/classes/zdialog.h"
 #include "ui/framework/focus.h"
+#include "ui/framework/push_bar.h"
 
 namespace ui::framework {
 
@@ -153,8 +154,8 @@ Value XDLG(const Value& ownerArg, const std::string& title, const Value& sizeArg
   XDLG_INITPS(dlg);
   recordPlace(dialog);
   installMoveResize(dialog);
-  // 14. pseudo entries ("#OK", "#DRUCK") are the button bar's business
-  if (Value prepare = core::findFunction("XPUSH_PREPARE"); prepare.isCallback()) prepare.call({keys});
+  // 14. pseudo entries ("#OK", "#DRUCK") expanded; the buttons are made by XPUSH
+  XPUSH_PREPARE(keys);
   // 15. the first entry with key code 27 closes the dialog
   for (const Value& entry : keys.elements()) {
     if (entry.isNil()) continue;
