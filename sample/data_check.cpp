@@ -14,6 +14,7 @@
 #include "ui/browse/zbrowse.h"
 #include "ui/framework/dialog_builder.h"
 #include "ui/framework/focus.h"
+#include "ui/framework/push_bar.h"
 
 using namespace core::literals;
 
@@ -107,12 +108,10 @@ void openDataCheck() {
                                showStatus("Datenbestand geprüft"_w);
                              }),
                              Value(), "Den Datenbestand mit dem festgehaltenen Stand vergleichen"_w),
-                         arr("106_", action([weak] {
-                               if (auto c = weak.lock()) gui::requireControl(c->dialog)->destroy();
-                             }),
-                             gui::key::kEscape, "Fenster schließen"_w));
+                         arr("106_", closeAction(), gui::key::kEscape, "Fenster schließen"_w));
   check->dialog = fw::XDLG(Value(mainWindow()), "Datenbestand prüfen"_w, arr(560, 400, "F"), "C", keys);
   gui::Control::Ref area = areaOf(check->dialog);
+  fw::XPUSH(Value(area), keys);
   const int height = area->size().height;
   check->heading = caption(area, "", {10, height - 30}, 530, true);
   check->files = ui::browse::ZBROWSE().New(area);

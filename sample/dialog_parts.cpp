@@ -1,6 +1,7 @@
 #include "sample/dialog_parts.h"
 
 #include "core/globals.h"
+#include "ui/framework/modal.h"
 
 namespace sample {
 
@@ -19,6 +20,10 @@ Value actionOn(std::function<void(const Value& obj)> fn) {
     fn(args.size() >= 3 ? args[2] : Value());
     return Value();
   }));
+}
+
+Value closeAction() {
+  return actionOn([](const Value& obj) { ui::framework::XMODAL_CL(obj); });
 }
 
 gui::Control::Ref mainWindow() {

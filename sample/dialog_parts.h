@@ -15,6 +15,10 @@ core::Value action(std::function<void()> fn);
 // The callback with the control that the event came from (a button's obj).
 core::Value actionOn(std::function<void(const core::Value& obj)> fn);
 
+// The close button's and the window's close action: the dialog of the object it gets is
+// closed (XMODAL_CL).
+core::Value closeAction();
+
 platform::gui::Control::Ref mainWindow();
 // The drawing area of a framework dialog.
 platform::gui::Control::Ref areaOf(const core::Value& dialog);

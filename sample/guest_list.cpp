@@ -20,6 +20,7 @@
 #include "ui/classes/zdbstatus.h"
 #include "ui/framework/dialog_builder.h"
 #include "ui/framework/focus.h"
+#include "ui/framework/push_bar.h"
 
 using namespace core::literals;
 
@@ -157,14 +158,10 @@ void deleteGuest(GuestList& list) {
 }
 
 void showPreview(const std::string& text) {
-  auto previewRef = std::make_shared<Value>();
-  const Value keys = arr(arr("106_", action([previewRef] {
-                               if (auto w = gui::asControl(*previewRef)) w->destroy();
-                             }),
-                             gui::key::kEscape, "Fenster schließen"_w));
+  const Value keys = arr(arr("106_", closeAction(), gui::key::kEscape, "Fenster schließen"_w));
   const Value preview = fw::XDLG(Value(mainWindow()), "Druckvorschau", arr(620, 400, "F"), "C", keys);
-  *previewRef = preview;
   gui::Control::Ref area = areaOf(preview);
+  fw::XPUSH(Value(area), keys);
   auto page = gui::MultiLineEdit::make(area);
   page->setEditable(false);
   page->setFont("10.Courier New");
@@ -172,7 +169,6 @@ void showPreview(const std::string& text) {
   const gui::Size size = area->size();
   page->create({10, 50}, {size.width - 20, size.height - 60});
   fw::XP_LOOP(preview);
-  *previewRef = Value();
 }
 
 }  // namespace
@@ -240,12 +236,10 @@ void openGuestList() {
       arr(arr("Suchen", on(search), gui::key::kEnter, "Gast nach Name oder Nummer suchen"),
           arr("Neu", on(newGuest), Value(), "Neuen Gast anlegen"),
           arr("Löschen"_w, on(deleteGuest), Value(), "Gast löschen"_w), arr("#DRUCK", "GAST_DRUCK"),
-          arr("106_", action([weak] {
-                if (auto l = weak.lock()) gui::requireControl(l->dialog)->destroy();
-              }),
-              gui::key::kEscape, "Fenster schließen"_w));
+          arr("106_", closeAction(), gui::key::kEscape, "Fenster schließen"_w));
   list->dialog = fw::XDLG(Value(mainWindow()), "Gästeliste"_w, arr(780, 450, "F"), "C", keys);
   gui::Control::Ref area = areaOf(list->dialog);
+  fw::XPUSH(Value(area), keys);
   const int height = area->size().height;
 
   caption(area, "Suchen nach", {10, height - 32}, 100);

@@ -12,6 +12,7 @@
 #include "sample/web_service.h"
 #include "ui/framework/dialog_builder.h"
 #include "ui/framework/focus.h"
+#include "ui/framework/push_bar.h"
 
 using namespace core::literals;
 
@@ -35,14 +36,10 @@ void openHelpFile() {
     showStatus(std::string("Die Datei ") + kHelpFile + " kann nicht gelesen werden.", "E");
     return;
   }
-  auto dialogRef = std::make_shared<Value>();
-  const Value keys = arr(arr("106_", action([dialogRef] {
-                               if (auto d = gui::asControl(*dialogRef)) d->destroy();
-                             }),
-                             gui::key::kEscape, "Fenster schließen"_w));
+  const Value keys = arr(arr("106_", closeAction(), gui::key::kEscape, "Fenster schließen"_w));
   const Value dlg = fw::XDLG(Value(mainWindow()), "Hilfe zur Gästeliste"_w, arr(520, 330, "F"), "C", keys);
-  *dialogRef = dlg;
   gui::Control::Ref area = areaOf(dlg);
+  fw::XPUSH(Value(area), keys);
   const gui::Size size = area->size();
   auto page = gui::MultiLineEdit::make(area);
   page->setEditable(false);
@@ -52,7 +49,6 @@ void openHelpFile() {
   page->create({10, 50}, {size.width - 20, size.height - 60});
   showStatus(std::string("Hilfetext ") + kHelpFile);
   fw::XP_LOOP(dlg);
-  *dialogRef = Value();
 }
 
 }  // namespace sample

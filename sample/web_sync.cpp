@@ -16,6 +16,7 @@
 #include "sample/web_service.h"
 #include "ui/framework/dialog_builder.h"
 #include "ui/framework/focus.h"
+#include "ui/framework/push_bar.h"
 
 using namespace core::literals;
 
@@ -109,12 +110,10 @@ void openWebSync() {
                                if (auto s = weak.lock()) send(*s);
                              }),
                              gui::key::kEnter, "Den Gast an den Web-Dienst senden"),
-                         arr("106_", action([weak] {
-                               if (auto s = weak.lock()) gui::requireControl(s->dialog)->destroy();
-                             }),
-                             gui::key::kEscape, "Fenster schließen"_w));
+                         arr("106_", closeAction(), gui::key::kEscape, "Fenster schließen"_w));
   sync->dialog = fw::XDLG(Value(mainWindow()), "Web-Abgleich", arr(520, 360, "F"), "C", keys);
   gui::Control::Ref area = areaOf(sync->dialog);
+  fw::XPUSH(Value(area), keys);
   const int top = area->size().height - 30;
 
   caption(area, "Gast", {10, top}, 300, true);
