@@ -181,6 +181,7 @@ std::string guestListText() {
   text += core::padLeft("Nr.", 6) + "  " + core::padRight("Name", 22) + core::padRight("Vorname", 16) +
           core::padRight("Ort", 16) + core::padLeft("Umsatz", 12) + cr + rule + cr;
   const int previous = dbf::selected();
+  dbf::settings().hideDeleted = true;
   dbf::UseOptions readOnly;
   readOnly.readOnly = true;
   dbf::use("gast", 0, readOnly);
@@ -225,6 +226,8 @@ void openGuestList() {
   core::registerFunction("GAST_DRUCK", [](const std::vector<Value>& a) {
     return GAST_DRUCK(a.size() > 0 ? a[0] : Value(), a.size() > 1 ? a[1] : Value());
   });
+  // Deleted guests are emptied records waiting to be reused, never rows of the list.
+  dbf::settings().hideDeleted = true;
   auto list = std::make_shared<GuestList>();
   std::weak_ptr<GuestList> weak = list;
   auto on = [weak](void (*fn)(GuestList&)) {

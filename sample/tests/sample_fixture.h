@@ -76,6 +76,19 @@ class SampleProgramTest : public ::testing::Test {
       out.push_back(gt::shownText(e));
     return out;
   }
+  // The push button of a window that shows that icon.
+  static gui::Control::Ref iconButton(const gui::Control::Ref& window, int bitmap) {
+    auto found = gt::findAll(window, [bitmap](const gui::Control::Ref& c) {
+      return c->kind() == gui::Kind::PushButton && c->bitmapCaption() == bitmap;
+    });
+    return found.empty() ? nullptr : found.front();
+  }
+  // The text of a window's first multi-line edit ("" when it has none).
+  static std::string pageText(const gui::Control::Ref& window) {
+    auto found =
+        gt::findAll(window, [](const gui::Control::Ref& c) { return c->kind() == gui::Kind::MultiLineEdit; });
+    return found.empty() ? "" : found.front()->value().textOr("");
+  }
   // The main window's status line.
   static std::string statusLine() {
     gui::Control::Ref status = gui::asControl(core::globals().getOr("oStatus", core::Value()));
