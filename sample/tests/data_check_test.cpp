@@ -58,3 +58,59 @@ TEST_F(SampleDataCheckTest, TheListShowsWhichFilesAreOlderThanRecorded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SampleDataCheckTest, RecordedThenARestoredFileIsReportedInTheWarning) {
+  t::MainRun run(runProgram);
+  gui::Control::Ref main = waitForMainWindow();
+  ASSERT_NE(main, nullptr);
+  gui::Control::Ref check = open(main, "Datenbestand prüfen"_w, "Datenbestand prüfen"_w);
+  ASSERT_NE(check, nullptr);
+  ASSERT_TRUE(
+      t::waitUntil([&] { return t::findByCaption(check, "Noch kein Stand festgehalten") != nullptr; }));
+  t::click(t::findByCaption(check, "Stand festhalten"));
+  std::shared_ptr<ui::browse::ZBrowse> list = lists(check).front();
+  ASSERT_TRUE(t::waitUntil([&] { return list->shownRows().size() >= 5; }));
+  EXPECT_EQ(column(list->shownRows(), 3), std::vector<std::string>(list->shownRows().size(), ""))
+      << "nothing changed yet";
+  const auto snapshots = platform::fs::listDir(kDir + "Dir_*.txt", false);
+  ASSERT_EQ(snapshots.size(), 1u);
+  EXPECT_NE(t::findByCaption(check, "Festgehaltener Stand: " + snapshots[0].name), nullptr);
+
+  // The guest table as an older copy puts it back: the check warns and the list says which.
+  const std::string recorded = [&] {
+    const std::string text = platform::fs::readFile(kDir + snapshots[0].name);
+    const auto at = text.find("gast.dbf\t");
+    return text.substr(at + 9, 14);
+  }();
+  makeOlder("gast.dbf", 2h);
+  const std::string now = [&] {
+    for (const auto& e : platform::fs::listDir(kDir + "gast.dbf", false))
+      return data::XTIMEST(e.date, e.time);
+    return std::string();
+  }();
+  t::click(t::findByCaption(check, "Prüfen"_w));
+  auto box = t::waitForBox();
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->title, "Inkonsistente Dateien");
+  EXPECT_EQ(box->text,
+            "Achtung:\r\n"
+            "Die folgenden Datein sind derzeit auf einem älteren Stand als sie zuletzt von ZOV "
+            "hinterlassen wurden:\r\n\r\n"
+            "Datei    \t\tLetzter Timestamp\tDerzeitige Sicht\r\n"_w +
+                std::string(70, '-') + "\r\ngast.dbf   \t" + recorded + "\t" + now +
+                "\r\n\r\n"
+                "Dieser Zustand der Inkonsistenz kann zu schweren Fehlern im Programm führen.\r\n"
+                "Bitte klären Sie die Ursache hierfür und treffen Sie die nötigen Maßnahmen."_w);
+  ASSERT_TRUE(t::pressBoxButton("OK"));
+  ASSERT_TRUE(t::waitUntil([] { return statusLine() == " Datenbestand geprüft"_w; })) << statusLine();
+  const auto rows = trimmed(list->shownRows());
+  for (const auto& r : rows) EXPECT_EQ(r[3], r[0] == "gast.dbf" ? "älter"_w : "") << r[0];
+  t::click(iconButton(check, 106));
+  ASSERT_TRUE(t::waitUntil([&] { return !check->isCreated(); }));
+  t::closeWindow(main);
+  EXPECT_EQ(run.wait(20s).how, t::Outcome::How::Returned);
+}
+
+}  // namespace

@@ -5,6 +5,8 @@
 #include "core/text.h"
 #include "net/server.h"
 #include "net/xml_text.h"
+#include "platform/clock/clock.h"
+#include "platform/fs/fs.h"
 #include "platform/gui/testing/gui_testing.h"
 #include "sample/tests/sample_fixture.h"
 #include "sample/web_service.h"
@@ -39,6 +41,13 @@ class SampleWebSyncTest : public sample_testing::SampleProgramTest {
   void SetUp() override {
     SampleProgramTest::SetUp();
     net::setUpdateServerUrl(server.baseUrl());
+    server.setHandler(sample::kGuestSyncPath, [](const testing_support::HttpRequestRecord& request) {
+      testing_support::HttpReply reply;
+      reply.body =
+          core::toUtf8(sample::guestSyncAnswer(core::fromUtf8(request.body), platform::clock::today()));
+      reply.contentType = "text/xml; charset=UTF-8";
+      return reply;
+    });
   }
   testing_support::HttpServer server;
 };
@@ -58,6 +67,58 @@ TEST_F(SampleWebSyncTest, TheDialogShowsTheCurrentGuestAndTheLogSwitch) {
   EXPECT_FALSE(log->value().logicalOr(true));
   t::click(log);
   ASSERT_TRUE(t::waitUntil([] { return core::globals().get("p2HTTPlog").logicalOr(false); }));
+
+  // Sent: the answer's fields are filled, and the exchange is in the log.
+  t::click(t::findByCaption(sync, "Absenden"));
+  ASSERT_TRUE(t::waitUntil([&] { return editTexts(sync)[5] == "ZOV-000007"; })) << statusLine();
+  EXPECT_EQ(editTexts(sync), (std::vector<std::string>{"7", "Schäfer"_w, "Tom", "Kiel", "60,00", "ZOV-000007",
+                                                       platform::clock::today().toText(), "6",
+                                                       "Gast Schäfer, Tom aus Kiel abgeglichen"_w}));
+  EXPECT_TRUE(t::waitUntil([] { return statusLine() == " Gast Schäfer abgeglichen"_w; })) << statusLine();
+  const auto sent = server.lastRequest(sample::kGuestSyncPath);
+  ASSERT_TRUE(sent.has_value());
+  EXPECT_EQ(sent->body,
+            core::toUtf8("<gast>\r\n<nr>7</nr>\r\n<name>Schäfer</name>\r\n<vorname>Tom</vorname>\r\n"
+                         "<ort>Kiel</ort>\r\n<umsatz>60</umsatz>\r\n</gast>"_w));
+  const auto logs = platform::fs::listDir(kDir + "HTTP_LOG\\Log_*.txt", false);
+  ASSERT_EQ(logs.size(), 2u);
+  const std::string url = server.baseUrl() + sample::kGuestSyncPath;
+  const std::string head = "URL =\r\n" + url + "\r\n" + std::string(url.size(), '=') + "\r\n";
+  EXPECT_TRUE(core::endsWith(logs[0].name, "_Ret.txt"));
+  EXPECT_TRUE(core::startsWith(platform::fs::readFile(kDir + "HTTP_LOG\\" + logs[0].name),
+                               head + "Response =\r\n<antwort>\r\n<OK/>"));
+  EXPECT_EQ(platform::fs::readFile(kDir + "HTTP_LOG\\" + logs[1].name),
+            head +
+                "String =\r\n<gast>\r\n<nr>7</nr>\r\n<name>Schäfer</name>\r\n<vorname>Tom</vorname>\r\n"
+                "<ort>Kiel</ort>\r\n<umsatz>60</umsatz>\r\n</gast>"_w);
+
+  t::click(iconButton(sync, 106));
+  ASSERT_TRUE(t::waitUntil([&] { return !sync->isCreated(); }));
+  t::closeWindow(main);
+  EXPECT_EQ(run.wait(20s).how, t::Outcome::How::Returned);
+}
+
+TEST_F(SampleWebSyncTest, NoAnswerAndARefusalAreToldInTheStatusLine) {
+  core::globals().set("yGast", 2);
+  t::MainRun run(runProgram);
+  gui::Control::Ref main = waitForMainWindow();
+  ASSERT_NE(main, nullptr);
+  gui::Control::Ref sync = open(main, "Web-Abgleich", "Web-Abgleich");
+  ASSERT_NE(sync, nullptr);
+  ASSERT_TRUE(t::waitUntil([&] { return t::findByCaption(sync, "Absenden") != nullptr; }));
+  server.setResponse(sample::kGuestSyncPath, 200, "<antwort><meldung>Dienst gesperrt</meldung></antwort>",
+                     "text/xml");
+  t::click(t::findByCaption(sync, "Absenden"));
+  ASSERT_TRUE(t::waitUntil([] {
+    return statusLine() == " Achtung: Der Web-Dienst hat den Abgleich abgelehnt";
+  })) << statusLine();
+  EXPECT_EQ(editTexts(sync)[8], "Dienst gesperrt");
+  EXPECT_EQ(editTexts(sync)[5], "") << "no customer number without the success mark";
+  server.stop();
+  t::click(t::findByCaption(sync, "Absenden"));
+  ASSERT_TRUE(t::waitUntil([] { return statusLine() == " Fehler: Der Web-Dienst hat nicht geantwortet"; }))
+      << statusLine();
+  EXPECT_FALSE(platform::fs::fileExists(kDir + "HTTP_LOG")) << "no log while Protokoll is off";
   t::closeWindow(sync);
   ASSERT_TRUE(t::waitUntil([&] { return !sync->isCreated(); }));
   t::closeWindow(main);
