@@ -96,7 +96,7 @@ Value snapshotRows() {
 void openDataCheck() {
   auto check = std::make_shared<DataCheck>();
   std::weak_ptr<DataCheck> weak = check;
-  const Value keys = arr(arr("Stand festhalten", action([weak] {
+  const Value keys = arr(arr("Festhalten", action([weak] {
                                data::XDIR_WRITE();
                                if (auto c = weak.lock()) showSnapshot(*c);
                                showStatus("Stand des Datenbestands festgehalten");

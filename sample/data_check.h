@@ -1,6 +1,6 @@
-// "Datenbestand prüfen": the data directory against the snapshot of its file times. The list
+// "Datenbestand prüfen" (the main window's "Daten prüfen"): the data directory against the snapshot of its file times. The list
 // shows, for every file of the newest snapshot, the time recorded then and the time it has now;
-// "Stand festhalten" writes a new snapshot (XDIR_WRITE), "Prüfen" compares (XDIR_READ) and
+// "Festhalten" writes a new snapshot (XDIR_WRITE), "Prüfen" compares (XDIR_READ) and
 // warns in the box "Inkonsistente Dateien" when files are older than recorded.
 #pragma once
 

@@ -262,17 +262,17 @@ void openGuestList() {
   // The number order beside the name order, for the search by number.
   dbf::orderListAdd("gast_nr");
   dbf::current().setOrder(1);
-  list->guests->PosSize(arr(10, 50), arr(490, height - 95));
+  list->guests->PosSize(arr(10, 50), arr(450, height - 95));
 
   // The arrivals: an array list that sorts by any column.
-  caption(area, "Anreisen der nächsten Tage"_w, {510, height - 62}, 260, true);
+  caption(area, "Anreisen der nächsten Tage"_w, {470, height - 62}, 300, true);
   list->arrivals = ui::browse::ZBROWSE().New(area);
-  list->arrivals->set("Spalten", arr(arr("Anreise", "Anreise", 10), arr("Name", "Name", 12),
+  list->arrivals->set("Spalten", arr(arr("Anreise", "Anreise", 10), arr("Name", "Name", 9),
                                      arr("Zimmer", "Zimmer", 6, "R"), arr("Nächte"_w, "Naechte", 6, "R")));
   list->arrivals->set("Array", readArrivals());
   list->arrivals->set("lSort", true);
   list->arrivals->Create();
-  list->arrivals->PosSize(arr(510, 50), arr(260, height - 122));
+  list->arrivals->PosSize(arr(470, 50), arr(300, height - 122));
 
   fw::XP_FOCUS(Value(list->search));
   fw::XP_LOOP(list->dialog);

@@ -136,7 +136,7 @@ Value openMainWindow() {
   button(area, "Web-Abgleich", {140, 425}, action(openWebSync));
   button(area, "Hilfe laden", {260, 425}, action(openHelpFile));
   button(area,
-         "Datenbestand pr\xFC"
+         "Daten pr\xFC"
          "fen",
          {380, 425}, action(openDataCheck));
   auto status = gui::Static::make(area);

@@ -36,7 +36,7 @@ TEST_F(SampleDataCheckTest, TheListShowsWhichFilesAreOlderThanRecorded) {
   t::MainRun run(runProgram);
   gui::Control::Ref main = waitForMainWindow();
   ASSERT_NE(main, nullptr);
-  gui::Control::Ref check = open(main, "Datenbestand prüfen"_w, "Datenbestand prüfen"_w);
+  gui::Control::Ref check = open(main, "Daten prüfen"_w, "Datenbestand prüfen"_w);
   ASSERT_NE(check, nullptr);
   std::shared_ptr<ui::browse::ZBrowse> list;
   ASSERT_TRUE(t::waitUntil([&] {
@@ -65,11 +65,11 @@ TEST_F(SampleDataCheckTest, RecordedThenARestoredFileIsReportedInTheWarning) {
   t::MainRun run(runProgram);
   gui::Control::Ref main = waitForMainWindow();
   ASSERT_NE(main, nullptr);
-  gui::Control::Ref check = open(main, "Datenbestand prüfen"_w, "Datenbestand prüfen"_w);
+  gui::Control::Ref check = open(main, "Daten prüfen"_w, "Datenbestand prüfen"_w);
   ASSERT_NE(check, nullptr);
   ASSERT_TRUE(
       t::waitUntil([&] { return t::findByCaption(check, "Noch kein Stand festgehalten") != nullptr; }));
-  t::click(t::findByCaption(check, "Stand festhalten"));
+  t::click(t::findByCaption(check, "Festhalten"));
   std::shared_ptr<ui::browse::ZBrowse> list = lists(check).front();
   ASSERT_TRUE(t::waitUntil([&] { return list->shownRows().size() >= 5; }));
   EXPECT_EQ(column(list->shownRows(), 3), std::vector<std::string>(list->shownRows().size(), ""))
