@@ -1,7 +1,8 @@
-// "Datenbestand prüfen" (the main window's "Daten prüfen"): the data directory against the snapshot of its file times. The list
-// shows, for every file of the newest snapshot, the time recorded then and the time it has now;
-// "Festhalten" writes a new snapshot (XDIR_WRITE), "Prüfen" compares (XDIR_READ) and
-// warns in the box "Inkonsistente Dateien" when files are older than recorded.
+// "Datenbestand prüfen" (the main window's "Daten prüfen"): the data directory against the
+// snapshot of its file times. The list shows, for every file of the newest snapshot, the time
+// recorded then and the time it has now; "Festhalten" writes a new snapshot (XDIR_WRITE),
+// "Prüfen" compares (XDIR_READ) and warns in the box "Inkonsistente Dateien" when files are
+// older than recorded.
 #pragma once
 
 #include <string>
