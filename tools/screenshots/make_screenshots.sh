@@ -13,5 +13,6 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" --target zov_screenshots zov_sample_screenshots -j2 >/dev/null
 QT_QPA_PLATFORM=offscreen "$build/tools/screenshots/zov_screenshots" "$out"
-# The framework's sample program: main window, help, settings and the billing run.
+# The framework's sample program: main window, help, settings, the billing run, the guest list with
+# its question and print preview, the web sync, the help fetch, the data check and its warning.
 QT_QPA_PLATFORM=offscreen "$build/sample/zov_sample_screenshots" "$out"
