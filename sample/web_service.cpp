@@ -9,22 +9,20 @@ using namespace core::literals;
 
 namespace sample {
 
-namespace {
-net::ReadOptions typed(const char* type) {
+net::ReadOptions readAs(const char* type) {
   net::ReadOptions options;
   options.type = type;
   return options;
 }
-}  // namespace
 
 std::string guestSyncAnswer(const std::string& request, const core::Date& today) {
-  const std::string name = core::alltrim(net::XXML_DET(request, "name", typed("H")).textOr(""));
+  const std::string name = core::alltrim(net::XXML_DET(request, "name", readAs("H")).textOr(""));
   if (name.empty())
     return "<antwort>\r\n" + net::XXML_ELT("meldung", "Der Gast hat keinen Namen.") + "</antwort>";
-  const double nr = net::XXML_DET(request, "nr", typed("N")).numberOr(0);
-  const double umsatz = net::XXML_DET(request, "umsatz", typed("N")).numberOr(0);
-  const std::string vorname = core::alltrim(net::XXML_DET(request, "vorname", typed("H")).textOr(""));
-  const std::string ort = core::alltrim(net::XXML_DET(request, "ort", typed("H")).textOr(""));
+  const double nr = net::XXML_DET(request, "nr", readAs("N")).numberOr(0);
+  const double umsatz = net::XXML_DET(request, "umsatz", readAs("N")).numberOr(0);
+  const std::string vorname = core::alltrim(net::XXML_DET(request, "vorname", readAs("H")).textOr(""));
+  const std::string ort = core::alltrim(net::XXML_DET(request, "ort", readAs("H")).textOr(""));
   const std::string message = "Gast " + name + (vorname.empty() ? "" : ", " + vorname) +
                               (ort.empty() ? "" : " aus " + ort) + " abgeglichen";
   return "<antwort>\r\n<OK/>\r\n" +

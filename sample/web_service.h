@@ -3,7 +3,7 @@
 // that the program fetches when they are missing. The demo server (zov_sample_server) and the
 // tests serve the same answers.
 //
-//   POST /zov/service/gastabgleich     <gast><nr>7</nr><name>Sch&auml;fer</name>...<umsatz>60</umsatz></gast>
+//   POST /zov/service/gastabgleich     <gast><nr>7</nr><name>Schäfer</name>...<umsatz>60</umsatz></gast>
 //   -> <antwort><OK/><kundennr>ZOV-000007</kundennr><stand>2026-12-12</stand><punkte>6</punkte>
 //      <meldung>...</meldung></antwort>          (one point per 10 of turnover)
 //   A guest without a name is refused: the answer has no <OK/>, only the <meldung>.
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/date.h"
+#include "net/xml_text.h"
 
 namespace sample {
 
@@ -25,5 +26,8 @@ inline constexpr const char* kHelpPath = "/zov/program/hilfe/gaeste.hlp";
 
 std::string guestSyncAnswer(const std::string& request, const core::Date& today);
 std::string guestListHelpText();
+
+// The XML reader's options for one value of that type letter ("C", "D", "H", "N", "L").
+net::ReadOptions readAs(const char* type);
 
 }  // namespace sample

@@ -30,12 +30,6 @@ using core::Value;
 
 namespace {
 
-net::ReadOptions typed(const char* type) {
-  net::ReadOptions options;
-  options.type = type;
-  return options;
-}
-
 struct Guest {
   double nr = 0;
   std::string name, vorname, ort;
@@ -88,15 +82,15 @@ void send(WebSync& sync) {
     return;
   }
   const std::string& answer = result.answer;
-  sync.meldung->setValue(net::XXML_DET(answer, "meldung", typed("H")));
+  sync.meldung->setValue(net::XXML_DET(answer, "meldung", readAs("H")));
   if (!result.markFound) {
     showStatus("Der Web-Dienst hat den Abgleich abgelehnt", "W");
     return;
   }
   sync.kundennr->setValue(net::XXML_DET(answer, "kundennr"));
-  sync.stand->setValue(Value(net::XXML_DET(answer, "stand", typed("D")).date().toText()));
+  sync.stand->setValue(Value(net::XXML_DET(answer, "stand", readAs("D")).date().toText()));
   sync.punkte->setValue(
-      Value(core::alltrim(core::str(net::XXML_DET(answer, "punkte", typed("N")).number(), 8))));
+      Value(core::alltrim(core::str(net::XXML_DET(answer, "punkte", readAs("N")).number(), 8))));
   showStatus("Gast " + sync.guest.name + " abgeglichen");
 }
 
