@@ -104,7 +104,7 @@ TEST_F(SampleDataCheckTest, RecordedThenARestoredFileIsReportedInTheWarning) {
                 "Dieser Zustand der Inkonsistenz kann zu schweren Fehlern im Programm führen.\r\n"
                 "Bitte klären Sie die Ursache hierfür und treffen Sie die nötigen Maßnahmen."_w);
   ASSERT_TRUE(t::pressBoxButton("OK"));
-  ASSERT_TRUE(t::waitUntil([] { return statusLine() == " Datenbestand geprüft"_w; })) << statusLine();
+  ASSERT_TRUE(t::waitUntil([] { return statusLine() == "Datenbestand geprüft"_w; })) << statusLine();
   const auto rows = trimmed(list->shownRows());
   for (const auto& r : rows) EXPECT_EQ(r[3], r[0] == "gast.dbf" ? "älter"_w : "") << r[0];
   t::click(iconButton(check, 106));

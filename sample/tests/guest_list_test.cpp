@@ -81,10 +81,10 @@ TEST_F(SampleGuestListTest, FromTheMainWindowThroughTheGuestListAndBack) {
   EXPECT_NE(copied.find("\r\n4\tWagner"), std::string::npos);
   EXPECT_TRUE(core::endsWith(core::rtrim(copied), "148,30")) << "Wolf comes last";
   EXPECT_EQ(trimmed(guests->shownRows()), shown) << "the list stays where it was";
-  EXPECT_EQ(
-      t::shownText(t::findByCaption(mainWindow, " Die Tabelle wurde in die Windows-Zwischenablage kopiert")),
-      " Die Tabelle wurde in die Windows-Zwischenablage kopiert")
-      << "the confirmation in the status line";
+  EXPECT_TRUE(t::waitUntil([] {
+    return statusLine() == "Die Tabelle wurde in die Windows-Zwischenablage kopiert" && statusKind() == "I";
+  })) << "the confirmation in the status line: "
+      << statusLine();
 
   // Marking the third guest and leaving: the main window is back and Huber is the current guest.
   t::markRow(guests, 3);
@@ -152,13 +152,14 @@ TEST_F(SampleGuestListWorkTest, SearchDeleteANewGuestInTheEmptiedRecordAndPrint)
   // list stays in name order, and a failed search leaves it where it was.
   searchFor(dialog, "hu");
   ASSERT_TRUE(t::waitUntil([&] { return currentName(guests) == "Huber"; })) << statusLine();
-  EXPECT_TRUE(t::waitUntil([] { return statusLine() == " Gast gefunden: Huber"; })) << statusLine();
+  EXPECT_TRUE(t::waitUntil([] { return statusLine() == "Gast gefunden: Huber"; })) << statusLine();
   searchFor(dialog, "7");
   ASSERT_TRUE(t::waitUntil([&] { return currentName(guests) == "Schäfer"_w; })) << statusLine();
   EXPECT_EQ(names(guests), byName) << "the name order is back after the search by number";
   searchFor(dialog, "Zander");
-  ASSERT_TRUE(t::waitUntil([] { return statusLine() == " Achtung: Kein Gast gefunden: Zander"; }))
-      << statusLine();
+  ASSERT_TRUE(t::waitUntil([] {
+    return statusLine() == "Kein Gast gefunden: Zander" && statusKind() == "W";
+  })) << statusLine();
   EXPECT_EQ(currentName(guests), "Schäfer"_w);
 
   // Delete Schäfer (record 7) after the question.
@@ -176,7 +177,7 @@ TEST_F(SampleGuestListWorkTest, SearchDeleteANewGuestInTheEmptiedRecordAndPrint)
   t::click(t::findByCaption(dialog, "Neu"));
   ASSERT_TRUE(t::waitUntil([&] { return guests->shownRows().size() == 12; }));
   EXPECT_TRUE(t::waitUntil([] {
-    return statusLine() == " Gast Nr. 13 angelegt in Satz 7 (Satz eines gelöschten Gastes)"_w;
+    return statusLine() == "Gast Nr. 13 angelegt in Satz 7 (Satz eines gelöschten Gastes)"_w;
   })) << statusLine();
   EXPECT_EQ(currentName(guests), "Neuer Gast");
   EXPECT_EQ(stored(7), std::make_tuple(false, 13.0, std::string("Neuer Gast")));
@@ -188,7 +189,7 @@ TEST_F(SampleGuestListWorkTest, SearchDeleteANewGuestInTheEmptiedRecordAndPrint)
   t::click(print);
   const std::string file = kDir + sample::kGuestListPrintFile;
   ASSERT_TRUE(t::waitUntil([&] { return platform::fs::fileExists(file); }));
-  ASSERT_TRUE(t::waitUntil([] { return core::startsWith(statusLine(), " Gästeliste gedruckt"_w); }));
+  ASSERT_TRUE(t::waitUntil([] { return core::startsWith(statusLine(), "Gästeliste gedruckt"_w); }));
   const std::string printed = platform::fs::readFile(file);
   const std::string rule = std::string(72, '-') + "\r\n";
   EXPECT_TRUE(core::startsWith(

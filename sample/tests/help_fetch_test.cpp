@@ -67,7 +67,8 @@ TEST_F(SampleHelpFetchTest, NotOnTheServerTheOperatorReadsWhyAndNoWindowOpens) {
             "Die Funktion muss daher abgebrochen werden.");
   ASSERT_TRUE(t::pressBoxButton("OK"));
   ASSERT_TRUE(t::waitUntil([] {
-    return statusLine() == " Fehler: Die Datei GAESTE.HLP konnte nicht aus dem Internet geladen werden.";
+    return statusLine() == "Die Datei GAESTE.HLP konnte nicht aus dem Internet geladen werden." &&
+           statusKind() == "E";
   })) << statusLine();
   EXPECT_EQ(server.requestCount(sample::kHelpPath), 1);
   EXPECT_FALSE(platform::fs::fileExists(kDir + "GAESTE.HLP"));

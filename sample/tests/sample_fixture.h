@@ -17,6 +17,7 @@
 #include "tests/support/temp_drives.h"
 #include "ui/browse/zbrowse.h"
 #include "ui/classes/classes.h"
+#include "ui/framework/host_windows.h"
 
 namespace sample_testing {
 
@@ -89,14 +90,32 @@ class SampleProgramTest : public ::testing::Test {
         gt::findAll(window, [](const gui::Control::Ref& c) { return c->kind() == gui::Kind::MultiLineEdit; });
     return found.empty() ? "" : found.front()->value().textOr("");
   }
-  // The main window's status line.
+  // The main window's status line as the operator reads it: the message without its kind, and
+  // the kind ("E", "W", "I") from the mark before the text or the icon beside it.
   static std::string statusLine() {
-    gui::Control::Ref status = gui::asControl(core::globals().getOr("oStatus", core::Value()));
-    return status ? gt::shownText(status) : "";
+    std::string text = core::ltrim(gt::shownText(statusPart(2)));
+    for (const std::string mark : {"Fehler: ", "Achtung: "})
+      if (core::startsWith(text, mark)) text = text.substr(mark.size());
+    return text;
+  }
+  static std::string statusKind() {
+    const gui::Control::Ref line = statusPart(0), icon = statusPart(1);
+    if (icon != line) return icon->bitmapCaption() == 150 ? "E" : icon->bitmapCaption() == 151 ? "W" : "I";
+    const std::string text = core::ltrim(gt::shownText(line));
+    return core::startsWith(text, "Fehler: ") ? "E" : core::startsWith(text, "Achtung: ") ? "W" : "I";
   }
 
   static inline const std::string kDir = "C:\\ZOV\\";
   testing_support::TempDrives drives;
+
+ private:
+  // Part n of the status line (1 icon, 2 text) where it has parts, else the line itself.
+  static gui::Control::Ref statusPart(int n) {
+    const core::Value line = core::globals().getOr("oStatus", core::Value());
+    if (n > 0)
+      if (auto part = gui::asControl(ui::framework::childByName(line, n))) return part;
+    return gui::asControl(line);
+  }
 };
 
 }  // namespace sample_testing

@@ -74,7 +74,7 @@ TEST_F(SampleWebSyncTest, TheDialogShowsTheCurrentGuestAndTheLogSwitch) {
   EXPECT_EQ(editTexts(sync), (std::vector<std::string>{"7", "Schäfer"_w, "Tom", "Kiel", "60,00", "ZOV-000007",
                                                        platform::clock::today().toText(), "6",
                                                        "Gast Schäfer, Tom aus Kiel abgeglichen"_w}));
-  EXPECT_TRUE(t::waitUntil([] { return statusLine() == " Gast Schäfer abgeglichen"_w; })) << statusLine();
+  EXPECT_TRUE(t::waitUntil([] { return statusLine() == "Gast Schäfer abgeglichen"_w; })) << statusLine();
   const auto sent = server.lastRequest(sample::kGuestSyncPath);
   ASSERT_TRUE(sent.has_value());
   EXPECT_EQ(sent->body,
@@ -110,14 +110,15 @@ TEST_F(SampleWebSyncTest, NoAnswerAndARefusalAreToldInTheStatusLine) {
                      "text/xml");
   t::click(t::findByCaption(sync, "Absenden"));
   ASSERT_TRUE(t::waitUntil([] {
-    return statusLine() == " Achtung: Der Web-Dienst hat den Abgleich abgelehnt";
+    return statusLine() == "Der Web-Dienst hat den Abgleich abgelehnt" && statusKind() == "W";
   })) << statusLine();
   EXPECT_EQ(editTexts(sync)[8], "Dienst gesperrt");
   EXPECT_EQ(editTexts(sync)[5], "") << "no customer number without the success mark";
   server.stop();
   t::click(t::findByCaption(sync, "Absenden"));
-  ASSERT_TRUE(t::waitUntil([] { return statusLine() == " Fehler: Der Web-Dienst hat nicht geantwortet"; }))
-      << statusLine();
+  ASSERT_TRUE(t::waitUntil([] {
+    return statusLine() == "Der Web-Dienst hat nicht geantwortet" && statusKind() == "E";
+  })) << statusLine();
   EXPECT_FALSE(platform::fs::fileExists(kDir + "HTTP_LOG")) << "no log while Protokoll is off";
   t::closeWindow(sync);
   ASSERT_TRUE(t::waitUntil([&] { return !sync->isCreated(); }));
