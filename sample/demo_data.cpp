@@ -1,4 +1,5 @@
 #include "core/text.h"
+#include "platform/clock/clock.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/workarea.h"
 #include "platform/fs/fs.h"
@@ -82,6 +83,17 @@ void writeGuests(const std::string& dir) {
   t.commit();
 }
 
+
+// The arrivals of the coming days (table anmeld): days from today, guest, room, nights.
+struct Arrival {
+  int inDays;
+  const char* name;
+  int zimmer;
+  int naechte;
+};
+const Arrival kArrivals[] = {
+    {2, "Koch", 12, 3}, {0, "Meier", 4, 7}, {5, "Wolf", 9, 2}, {1, "Huber", 21, 10}, {0, "Klein", 3, 1},
+};
 }  // namespace
 
 void writeDemoData(const std::string& dir) {
@@ -101,7 +113,30 @@ void writeDemoData(const std::string& dir) {
     t.commit();
     t.createIndex(dbf::hostPath(dir + "ini", ".ntx"), "FNAME");
   }
-  if (!platform::fs::fileExists(dir + "gast.dbf") || !hasGuestCardFields(dir)) writeGuests(dir);
+  const bool guestsWritten = !platform::fs::fileExists(dir + "gast.dbf") || !hasGuestCardFields(dir);
+  if (guestsWritten) writeGuests(dir);
+  // The guest list finds guests by name and by number; a new guest takes an emptied record,
+  // which the name index brings to its top. A guest table written anew needs them anew.
+  if (guestsWritten || !platform::fs::fileExists(dir + "gast.ntx") || !platform::fs::fileExists(dir + "gast_nr.ntx")) {
+    dbf::Table t(dbf::hostPath(dir + "gast", ".dbf"), {.exclusive = true});
+    t.createIndex(dbf::hostPath(dir + "gast", ".ntx"), "UPPER(NAME)");
+    t.createIndex(dbf::hostPath(dir + "gast_nr", ".ntx"), "GAST_NR");
+  }
+  if (!platform::fs::fileExists(dir + "anmeld.dbf")) {
+    dbf::Table::create(
+        dbf::hostPath(dir + "anmeld", ".dbf"),
+        {{"ANREISE", 'D', 8, 0}, {"NAME", 'C', 30, 0}, {"ZIMMER", 'N', 4, 0}, {"NAECHTE", 'N', 3, 0}});
+    dbf::Table t(dbf::hostPath(dir + "anmeld", ".dbf"), {.exclusive = true});
+    const core::Date today = platform::clock::today();
+    for (const Arrival& a : kArrivals) {
+      t.append();
+      t.put("ANREISE", core::Value(today + a.inDays));
+      t.put("NAME", core::Value(a.name));
+      t.put("ZIMMER", core::Value(a.zimmer));
+      t.put("NAECHTE", core::Value(a.naechte));
+    }
+    t.commit();
+  }
 }
 
 }  // namespace sample

@@ -8,7 +8,9 @@
 #include "core/object.h"
 #include "core/text.h"
 #include "data/catalogue.h"
+#include "data/clipcopy.h"
 #include "data/framework.h"
+#include "data/hooks.h"
 #include "masks/number_mask.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/workarea.h"
@@ -18,6 +20,11 @@
 #include "platform/gui/control.h"
 #include "sample/guest_card.h"
 #include "sample/help_index.h"
+#include "sample/data_check.h"
+#include "sample/dialog_parts.h"
+#include "sample/guest_list.h"
+#include "sample/help_fetch.h"
+#include "sample/web_sync.h"
 #include "ui/classes/classes.h"
 #include "ui/classes/param_store.h"
 #include "ui/classes/zbalken.h"
@@ -36,17 +43,6 @@ namespace fw = ui::framework;
 using core::Value;
 
 namespace {
-
-Value action(std::function<void()> fn) {
-  return Value(core::Callback([fn = std::move(fn)](const std::vector<Value>&) {
-    fn();
-    return Value();
-  }));
-}
-
-gui::Control::Ref mainWindow() {
-  return gui::asControl(core::globals().getOr("yMDI", Value()));
-}
 
 // A push button with a caption at a position of a drawing area, and its tooltip.
 gui::Control::Ref button(const gui::Control::Ref& area, const std::string& caption, gui::Point at,
@@ -100,6 +96,9 @@ void startRegister(const std::string& dataDir) {
   g.declare("yTrace", trace);
   g.declare("yClickDate", false);
   g.declare("yinit", false);
+  data::setMessageSink([](const std::string& text, const std::string& title) {
+    gui::messageBox(text, title, Value(mainWindow()));
+  });
 }
 
 Value openMainWindow() {
@@ -134,6 +133,14 @@ Value openMainWindow() {
           on->get("helpRequest").call({Value(), Value(), a[2]});
         return Value();
       })));
+  button(area, "G\xE4steliste", {20, 425}, action(openGuestList), "Die G\xE4ste und die Anreisen");
+  button(area, "Web-Abgleich", {140, 425}, action(openWebSync), "Den Gast mit dem Web-Dienst abgleichen");
+  button(area, "Hilfe laden", {260, 425}, action(openHelpFile), "Die Hilfe vom Server holen");
+  button(area,
+         "Daten pr\xFC"
+         "fen",
+         {380, 425}, action(openDataCheck), "Die Daten gegen ihren festgehaltenen Stand pr\xFC"
+                                            "fen");
   main->setHandler(gui::ev::kClose, action([main] { main->destroy(); }));
   showStatus("Bereit");
   installHotKeys(Value(main));

@@ -1,8 +1,10 @@
 // The guest register: the framework's sample program.
-//   zov_sample [DATADIR]   DATADIR a host folder (default: ./zov_sample_data); a demo data
-//                          directory is written there first when it has no tables
+//   zov_sample [DATADIR [SERVER]]   DATADIR a host folder (default: ./zov_sample_data); a demo
+//                                   data directory is written there first when it has no tables;
+//                                   SERVER the update server's base URL (default: the built-in one)
 #include <filesystem>
 
+#include "net/server.h"
 #include "platform/fs/fs.h"
 #include "platform/gui/application.h"
 #include "platform/thread/thread.h"
@@ -22,6 +24,7 @@ std::string programDir(const std::filesystem::path& host) {
 
 int main(int argc, char** argv) {
   const std::string dir = programDir(argc > 1 ? argv[1] : "zov_sample_data");
+  if (argc > 2) net::setUpdateServerUrl(argv[2]);
   platform::gui::runApplication(argc, argv, [dir] {
     platform::thread::cargo() = ui::classes::ZTHREAD().create();
     // The tips come from the framework's engine, which watches this thread's windows.

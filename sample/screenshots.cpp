@@ -2,21 +2,31 @@
 //   zov_sample_screenshots OUTDIR
 // writes sample_main.png, sample_hilfe.png, sample_hilfe_index.png, sample_einstellungen.png,
 // sample_sichern_frage.png (the save question), sample_status_fehler/warnung/info.png (the status
-// line with each icon), sample_knopfleiste.png (a full button bar), sample_rechnungslauf.png and
-// sample_gast.png (the guest card) into OUTDIR; the demo data directory is written into OUTDIR/data.
+// line with each icon), sample_knopfleiste.png (a full button bar), sample_rechnungslauf.png,
+// sample_gast.png (the guest card), and the guest list (arrivals sorted by the heading menu too)
+// with its question and print preview, the web sync after an answer, the help fetch's wait window
+// and help text, the data check with its warning into OUTDIR; the demo data directory is written
+// into OUTDIR/data, a loopback server plays the update server.
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <thread>
 #include <tuple>
 
 #include "core/functions.h"
 #include "core/globals.h"
+#include "core/text.h"
+#include "net/server.h"
+#include "platform/clock/clock.h"
 #include "platform/fs/fs.h"
 #include "platform/gui/application.h"
 #include "platform/gui/codes.h"
 #include "platform/gui/testing/gui_testing.h"
 #include "platform/thread/thread.h"
 #include "sample/guest_register.h"
+#include "sample/web_service.h"
+#include "tests/support/http_server.h"
+#include "ui/browse/zbrowse.h"
 #include "ui/classes/classes.h"
 #include "ui/framework/dialog_builder.h"
 #include "ui/framework/host_windows.h"
@@ -61,6 +71,92 @@ Ref buttonBarShowcase() {
 
 }  // namespace
 
+namespace {
+
+using Save = std::function<void(const platform::gui::Control::Ref&, const char*)>;
+
+void closeDialog(const platform::gui::Control::Ref& dialog) {
+  t::click(iconButton(dialog, 106));
+  t::waitUntil([&] { return !dialog->isCreated(); });
+}
+
+void saveNewDialogs(const platform::gui::Control::Ref& mainWindow, const std::filesystem::path& out,
+                    const Save& save) {
+  // The guest list, sorted through its heading menu, the question before a guest is deleted, the print
+  // preview.
+  t::click(t::findByCaption(mainWindow, "G\xE4steliste"));
+  auto list = t::waitForWindow("G\xE4steliste");
+  t::waitUntil([&] { return t::findByCaption(list, "Suchen") != nullptr; });
+  std::this_thread::sleep_for(250ms);
+  save(list, "sample_gaesteliste.png");
+  auto browses = t::findAll(
+      list, [](const platform::gui::Control::Ref& c) { return c->kind() == platform::gui::Kind::Browse; });
+  if (browses.size() == 2) {
+    auto arrivals = std::dynamic_pointer_cast<ui::browse::ZBrowse>(browses[1]);
+    t::rightClickHeading(arrivals, 1);
+    t::waitUntil([&] { return arrivals->menu() && arrivals->menu()->isOpen(); });
+    t::chooseMenuItem(arrivals->menu(), "Aufsteigend sortieren nach Anreise");
+    std::this_thread::sleep_for(250ms);
+    save(list, "sample_gaesteliste_sortiert.png");
+  }
+  t::click(t::findByCaption(list, "L\xF6schen"));
+  if (t::waitForBox()) {
+    if (!t::saveOpenBoxPng((out / "sample_gast_loeschen.png").string()))
+      save(nullptr, "sample_gast_loeschen.png");
+    t::pressBoxButton("Nein");
+  }
+  t::click(iconButton(list, 103));
+  auto preview = t::waitForWindow("Druckvorschau");
+  std::this_thread::sleep_for(150ms);
+  save(preview, "sample_druckvorschau.png");
+  closeDialog(preview);
+  closeDialog(list);
+
+  // The web sync after the service's answer.
+  t::click(t::findByCaption(mainWindow, "Web-Abgleich"));
+  auto sync = t::waitForWindow("Web-Abgleich");
+  t::waitUntil([&] { return t::findByCaption(sync, "Absenden") != nullptr; });
+  t::click(t::findByCaption(sync, "Absenden"));
+  t::waitUntil([&] { return t::findByCaption(sync, "ZOV-000001") != nullptr; });
+  std::this_thread::sleep_for(150ms);
+  save(sync, "sample_web_abgleich.png");
+  closeDialog(sync);
+
+  // The help text fetched behind the wait window.
+  t::click(t::findByCaption(mainWindow, "Hilfe laden"));
+  save(t::waitForWindow(""), "sample_hilfe_warten.png");
+  auto help = t::waitForWindow("Hilfe zur G\xE4steliste", 20s);
+  std::this_thread::sleep_for(150ms);
+  save(help, "sample_hilfe_laden.png");
+  closeDialog(help);
+
+  // The data check: a snapshot, then a restored guest table and its warning.
+  t::click(t::findByCaption(mainWindow,
+                            "Daten pr\xFC"
+                            "fen"));
+  auto check = t::waitForWindow(
+      "Datenbestand pr\xFC"
+      "fen");
+  t::waitUntil([&] { return t::findByCaption(check, "Festhalten") != nullptr; });
+  t::click(t::findByCaption(check, "Festhalten"));
+  std::this_thread::sleep_for(300ms);
+  const auto gast = out / "data" / "gast.dbf";
+  std::filesystem::last_write_time(gast, std::filesystem::last_write_time(gast) - std::chrono::hours(2));
+  t::click(t::findByCaption(check,
+                            "Pr\xFC"
+                            "fen"));
+  if (t::waitForBox()) {
+    if (!t::saveOpenBoxPng((out / "sample_inkonsistent.png").string()))
+      save(nullptr, "sample_inkonsistent.png");
+    t::pressBoxButton("OK");
+  }
+  std::this_thread::sleep_for(300ms);
+  save(check, "sample_datenbestand.png");
+  closeDialog(check);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::cerr << "zov_sample_screenshots OUTDIR\n";
@@ -68,6 +164,23 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path out = std::filesystem::absolute(argv[1]);
   std::filesystem::create_directories(out / "data");
+  // A fresh start for what the new dialogs leave behind: the help file, snapshots, the log.
+  for (const auto& e : std::filesystem::directory_iterator(out / "data")) {
+    const std::string name = e.path().filename().string();
+    if (name == "GAESTE.HLP" || name.rfind("Dir_", 0) == 0 || name == "HTTP_LOG" || name == "GASTLIST.TXT")
+      std::filesystem::remove_all(e.path());
+  }
+  testing_support::HttpServer server;
+  server.setHandler(sample::kGuestSyncPath, [](const testing_support::HttpRequestRecord& request) {
+    testing_support::HttpReply reply;
+    reply.body =
+        core::toUtf8(sample::guestSyncAnswer(core::fromUtf8(request.body), platform::clock::today()));
+    reply.contentType = "text/xml; charset=UTF-8";
+    return reply;
+  });
+  // Slowly, so that the wait window stands long enough to be drawn.
+  server.setTrickle(sample::kHelpPath, sample::guestListHelpText(), 64, 120ms);
+  net::setUpdateServerUrl(server.baseUrl());
   std::string dir = "Z:" + (out / "data").string() + "/";
   for (char& c : dir)
     if (c == '/') c = '\\';
@@ -145,6 +258,7 @@ int main(int argc, char** argv) {
     save(card, "sample_gast.png");
     if (card) t::closeWindow(card);
     t::waitUntil([&] { return !card || !card->isCreated(); });
+    saveNewDialogs(mainWindow, out, save);
     t::closeWindow(mainWindow);
     run.wait(10s);
     std::cout << (failures == 0 ? "written to " : "incomplete: ") << out.string() << "\n";

@@ -185,13 +185,22 @@ class BrowseView : public QTableView {
     QTableView::resizeEvent(e);
     placeScrollBar();
   }
+  // The table places its heading above the rows by the viewport's top margin; our scroll bar
+  // takes a right margin beside them, without giving the heading's place away.
+  void updateGeometries() override {
+    QTableView::updateGeometries();
+    placeScrollBar();
+  }
 
  private:
   void placeScrollBar() {
     const int w = scrollBar->sizeHint().width();
-    setViewportMargins(0, 0, w, 0);
-    const QRect r = contentsRect();
-    scrollBar->setGeometry(r.right() - w + 1, r.top(), w, r.height());
+    QHeaderView* heading = horizontalHeader();
+    const int top = heading->isHidden() ? 0 : heading->sizeHint().height();
+    setViewportMargins(0, top, w, 0);
+    const QRect rows = viewport()->geometry();
+    if (!heading->isHidden()) heading->setGeometry(rows.left(), rows.top() - top, rows.width(), top);
+    scrollBar->setGeometry(rows.right() + 1, rows.top(), w, rows.height());
   }
 };
 

@@ -13,6 +13,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" --target zov_screenshots zov_sample_screenshots -j2 >/dev/null
 QT_QPA_PLATFORM=offscreen "$build/tools/screenshots/zov_screenshots" "$out"
-# The framework's sample program: main window, help, settings with its save question, the
-# status line with each icon, a full button bar and the billing run.
+# The framework's sample program: main window, help, settings with its save question, the status
+# line with each icon, a full button bar, the billing run, the guest card, the guest list with its
+# question and print preview, the web sync, the help fetch, the data check and its warning.
 QT_QPA_PLATFORM=offscreen "$build/sample/zov_sample_screenshots" "$out"

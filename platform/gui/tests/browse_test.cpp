@@ -287,4 +287,17 @@ TEST_F(BrowseTest, AColourCallbackColoursItsCells) {
   EXPECT_NE(t::cellPixel(browse, 1, 2), *gui::colourRgb(2));
 }
 
+TEST_F(BrowseTest, TheHeadingStandsAboveTheFirstRow) {
+  source.rows = {{"a", "1", "x"}, {"b", "2", "y"}};
+  addColumns();
+  browse->column(1)->setColourCallback(
+      Value(core::Callback([](const std::vector<Value>&) { return core::arr(gui::colour::kWhite, 2); })));
+  source.pos = 2;
+  browse->refreshAll();
+  ASSERT_EQ(t::cellPixel(browse, 1, 1), *gui::colourRgb(2));
+  // Just below the upper edge: the heading, which the rows' scroll bar must not push away.
+  const int upperEdge = browse->size().height - 1;
+  EXPECT_NE(t::pixelAt(browse, {4, upperEdge - 6}), *gui::colourRgb(2));
+}
+
 }  // namespace

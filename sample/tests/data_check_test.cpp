@@ -1,0 +1,116 @@
+// "Datenbestand prüfen": the newest snapshot of the data directory's file times against the
+// times the files have now.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "core/text.h"
+#include "data/timestamps.h"
+#include "platform/fs/fs.h"
+#include "platform/gui/testing/gui_testing.h"
+#include "sample/data_check.h"
+#include "sample/tests/sample_fixture.h"
+
+namespace gui = platform::gui;
+namespace t = platform::gui::testing;
+using namespace core::literals;
+using namespace std::chrono_literals;
+
+namespace {
+
+class SampleDataCheckTest : public sample_testing::SampleProgramTest {
+ protected:
+  // Sets a file of the data directory back in time, as a restored backup does.
+  void makeOlder(const std::string& name, std::chrono::seconds by) {
+    const auto host = drives.host(kDir + name);
+    std::filesystem::last_write_time(host, std::filesystem::last_write_time(host) - by);
+  }
+};
+
+TEST_F(SampleDataCheckTest, TheListShowsWhichFilesAreOlderThanRecorded) {
+  data::XDIR_WRITE();
+  makeOlder("gast.dbf", 2h);
+  makeOlder("ini.dbf", -1h);
+  platform::fs::deleteFile(kDir + "anmeld.dbf");
+  t::MainRun run(runProgram);
+  gui::Control::Ref main = waitForMainWindow();
+  ASSERT_NE(main, nullptr);
+  gui::Control::Ref check = open(main, "Daten prüfen"_w, "Datenbestand prüfen"_w);
+  ASSERT_NE(check, nullptr);
+  std::shared_ptr<ui::browse::ZBrowse> list;
+  ASSERT_TRUE(t::waitUntil([&] {
+    auto found = lists(check);
+    list = found.empty() ? nullptr : found.front();
+    return list && list->shownRows().size() > 1;
+  }));
+  const auto rows = trimmed(list->shownRows());
+  std::map<std::string, std::string> finding;
+  for (const auto& r : rows) finding[r.at(0)] = r.at(3);
+  EXPECT_EQ(finding["gast.dbf"], "älter"_w);
+  EXPECT_EQ(finding["ini.dbf"], "neuer");
+  EXPECT_EQ(finding["anmeld.dbf"], "fehlt");
+  EXPECT_EQ(finding["gast.ntx"], "");
+  t::closeWindow(check);
+  ASSERT_TRUE(t::waitUntil([&] { return !check->isCreated(); }));
+  t::closeWindow(main);
+  EXPECT_EQ(run.wait(20s).how, t::Outcome::How::Returned);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SampleDataCheckTest, RecordedThenARestoredFileIsReportedInTheWarning) {
+  t::MainRun run(runProgram);
+  gui::Control::Ref main = waitForMainWindow();
+  ASSERT_NE(main, nullptr);
+  gui::Control::Ref check = open(main, "Daten prüfen"_w, "Datenbestand prüfen"_w);
+  ASSERT_NE(check, nullptr);
+  ASSERT_TRUE(
+      t::waitUntil([&] { return t::findByCaption(check, "Noch kein Stand festgehalten") != nullptr; }));
+  t::click(t::findByCaption(check, "Festhalten"));
+  std::shared_ptr<ui::browse::ZBrowse> list = lists(check).front();
+  ASSERT_TRUE(t::waitUntil([&] { return list->shownRows().size() >= 5; }));
+  EXPECT_EQ(column(list->shownRows(), 3), std::vector<std::string>(list->shownRows().size(), ""))
+      << "nothing changed yet";
+  const auto snapshots = platform::fs::listDir(kDir + "Dir_*.txt", false);
+  ASSERT_EQ(snapshots.size(), 1u);
+  EXPECT_NE(t::findByCaption(check, "Festgehaltener Stand: " + snapshots[0].name), nullptr);
+
+  // The guest table as an older copy puts it back: the check warns and the list says which.
+  const std::string recorded = [&] {
+    const std::string text = platform::fs::readFile(kDir + snapshots[0].name);
+    const auto at = text.find("gast.dbf\t");
+    return text.substr(at + 9, 14);
+  }();
+  makeOlder("gast.dbf", 2h);
+  const std::string now = [&] {
+    for (const auto& e : platform::fs::listDir(kDir + "gast.dbf", false))
+      return data::XTIMEST(e.date, e.time);
+    return std::string();
+  }();
+  t::click(t::findByCaption(check, "Prüfen"_w));
+  auto box = t::waitForBox();
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->title, "Inkonsistente Dateien");
+  EXPECT_EQ(box->text,
+            "Achtung:\r\n"
+            "Die folgenden Datein sind derzeit auf einem älteren Stand als sie zuletzt von ZOV "
+            "hinterlassen wurden:\r\n\r\n"
+            "Datei    \t\tLetzter Timestamp\tDerzeitige Sicht\r\n"_w +
+                std::string(70, '-') + "\r\ngast.dbf   \t" + recorded + "\t" + now +
+                "\r\n\r\n"
+                "Dieser Zustand der Inkonsistenz kann zu schweren Fehlern im Programm führen.\r\n"
+                "Bitte klären Sie die Ursache hierfür und treffen Sie die nötigen Maßnahmen."_w);
+  ASSERT_TRUE(t::pressBoxButton("OK"));
+  ASSERT_TRUE(t::waitUntil([] { return statusLine() == "Datenbestand geprüft"_w; })) << statusLine();
+  const auto rows = trimmed(list->shownRows());
+  for (const auto& r : rows) EXPECT_EQ(r[3], r[0] == "gast.dbf" ? "älter"_w : "") << r[0];
+  t::click(iconButton(check, 106));
+  ASSERT_TRUE(t::waitUntil([&] { return !check->isCreated(); }));
+  t::closeWindow(main);
+  EXPECT_EQ(run.wait(20s).how, t::Outcome::How::Returned);
+}
+
+}  // namespace

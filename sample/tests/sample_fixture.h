@@ -1,0 +1,121 @@
+// The sample program on temporary drives, run as the program thread from its main window, and
+// the reading of what its lists show.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/text.h"
+#include "platform/gui/control.h"
+#include "platform/gui/testing/gui_testing.h"
+#include "platform/thread/thread.h"
+#include "sample/guest_register.h"
+#include "tests/support/temp_drives.h"
+#include "ui/browse/zbrowse.h"
+#include "ui/classes/classes.h"
+#include "ui/framework/host_windows.h"
+
+namespace sample_testing {
+
+namespace gui = platform::gui;
+namespace gt = platform::gui::testing;
+using Rows = std::vector<std::vector<std::string>>;
+
+class SampleProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sample::writeDemoData(kDir);
+    sample::startRegister(kDir);
+  }
+  void TearDown() override { gt::resetProgram(); }
+
+  static void runProgram() {
+    platform::thread::cargo() = ui::classes::ZTHREAD().create();
+    sample::runMainWindow(sample::openMainWindow());
+  }
+  // The main window, once its buttons are there.
+  static gui::Control::Ref waitForMainWindow() {
+    gui::Control::Ref main = gt::waitForWindow("G\xE4steverzeichnis");
+    if (main) gt::waitUntil([&] { return gt::findByCaption(main, "Beenden") != nullptr; });
+    return main;
+  }
+  // The main window's button with that caption pressed; the window with that title.
+  static gui::Control::Ref open(const gui::Control::Ref& main, const std::string& button,
+                                const std::string& title) {
+    gui::Control::Ref b;
+    if (!gt::waitUntil([&] { return (b = gt::findByCaption(main, button)) != nullptr; })) return nullptr;
+    gt::click(b);
+    return gt::waitForWindow(title);
+  }
+  // The lists of a window, in the order they were made.
+  static std::vector<std::shared_ptr<ui::browse::ZBrowse>> lists(const gui::Control::Ref& window) {
+    std::vector<std::shared_ptr<ui::browse::ZBrowse>> out;
+    for (const auto& c :
+         gt::findAll(window, [](const gui::Control::Ref& c) { return c->kind() == gui::Kind::Browse; }))
+      if (auto b = std::dynamic_pointer_cast<ui::browse::ZBrowse>(c)) out.push_back(b);
+    return out;
+  }
+  static Rows trimmed(Rows rows) {
+    for (auto& r : rows)
+      for (auto& cell : r) cell = core::rtrim(cell);
+    return rows;
+  }
+  static std::vector<std::string> column(const Rows& rows, std::size_t i) {
+    std::vector<std::string> out;
+    for (const auto& r : rows) out.push_back(core::rtrim(r.at(i)));
+    return out;
+  }
+  // The texts of a window's single-line edits, in the order they were made.
+  static std::vector<std::string> editTexts(const gui::Control::Ref& window) {
+    std::vector<std::string> out;
+    for (const auto& e : gt::findAll(
+             window, [](const gui::Control::Ref& c) { return c->kind() == gui::Kind::SingleLineEdit; }))
+      out.push_back(gt::shownText(e));
+    return out;
+  }
+  // The push button of a window that shows that icon.
+  static gui::Control::Ref iconButton(const gui::Control::Ref& window, int bitmap) {
+    auto found = gt::findAll(window, [bitmap](const gui::Control::Ref& c) {
+      return c->kind() == gui::Kind::PushButton && c->bitmapCaption() == bitmap;
+    });
+    return found.empty() ? nullptr : found.front();
+  }
+  // The text of a window's first multi-line edit ("" when it has none).
+  static std::string pageText(const gui::Control::Ref& window) {
+    auto found =
+        gt::findAll(window, [](const gui::Control::Ref& c) { return c->kind() == gui::Kind::MultiLineEdit; });
+    return found.empty() ? "" : found.front()->value().textOr("");
+  }
+  // The main window's status line as the operator reads it: the message without its kind, and
+  // the kind ("E", "W", "I") from the mark before the text or the icon beside it.
+  static std::string statusLine() {
+    std::string text = core::ltrim(gt::shownText(statusPart(2)));
+    for (const std::string mark : {"Fehler: ", "Achtung: "})
+      if (core::startsWith(text, mark)) text = text.substr(mark.size());
+    return text;
+  }
+  static std::string statusKind() {
+    const gui::Control::Ref line = statusPart(0), icon = statusPart(1);
+    if (icon != line) return icon->bitmapCaption() == 150 ? "E" : icon->bitmapCaption() == 151 ? "W" : "I";
+    const std::string text = core::ltrim(gt::shownText(line));
+    return core::startsWith(text, "Fehler: ") ? "E" : core::startsWith(text, "Achtung: ") ? "W" : "I";
+  }
+
+  static inline const std::string kDir = "C:\\ZOV\\";
+  testing_support::TempDrives drives;
+
+ private:
+  // Part n of the status line (1 icon, 2 text) where it has parts, else the line itself.
+  static gui::Control::Ref statusPart(int n) {
+    const core::Value line = core::globals().getOr("oStatus", core::Value());
+    if (n > 0)
+      if (auto part = gui::asControl(ui::framework::childByName(line, n))) return part;
+    return gui::asControl(line);
+  }
+};
+
+}  // namespace sample_testing
