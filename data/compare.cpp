@@ -51,7 +51,8 @@ core::Value XTODATE(const core::Value& v) {
   if (v.isDate()) return v;
   if (!v.isText()) return {};
   if (core::isBlank(v.text())) return core::globals().getOr("yDate0", core::Date());
-  core::Date d = core::dateFromText(v.text());
+  // Both forms the program shows: DD.MM.YYYY, and DD.MM.YY of a field six digits long.
+  core::Date d = core::dateFromText(v.text(), false);
   return d.empty() ? core::Value() : core::Value(d);
 }
 

@@ -94,7 +94,7 @@ TEST_F(Compare, DateConversion) {
   const Case cases[] = {
       {d, d},         {"12.03.2018", d},       {" 12.03.2018 ", d},     {"", Date()},  // yDate0
       {"  ", Date()}, {"31.02.2018", Value()}, {"2018-03-12", Value()}, {"abc", Value()},
-      {12, Value()},  {Value(), Value()},
+      {12, Value()},  {Value(), Value()},      {"12.03.18", d},
   };
   for (const auto& c : cases) {
     Value got = data::XTODATE(c.in);

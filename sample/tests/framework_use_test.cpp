@@ -101,7 +101,10 @@ class SampleFrameworkTest : public ::testing::Test {
 
 TEST_F(SampleFrameworkTest, TheMainWindowHasItsStatusLineTooltipsAndF1Help) {
   startProgram();
-  EXPECT_EQ(status(), (std::pair<std::string, int>{"Bereit", 152}));
+  // The main window says it is ready once it has built everything.
+  EXPECT_TRUE(t::waitUntil([&] {
+    return status() == std::pair<std::string, int>{"Bereit", 152};
+  })) << status().first;
   EXPECT_EQ(t::hostTooltip(t::findByCaption(main, "Einstellungen")), "Hausname, Ort und Zimmer einstellen");
   for (const char* caption : {"Rechnungslauf", "Hilfe", "Beenden"})
     EXPECT_FALSE(t::hostTooltip(t::findByCaption(main, caption)).empty()) << caption;
@@ -172,6 +175,8 @@ TEST_F(SampleFrameworkTest, ClosingAChangedDialogAsksWhetherToSave) {
     ASSERT_EQ(edits.size(), 2u);
     auto ort = std::static_pointer_cast<gui::SingleLineEdit>(edits[1]);
     const std::string before = stored("P1ORT");
+    // The dialog opens with the focus in its first field; moving it before then races with that.
+    ASSERT_TRUE(t::waitUntil([&] { return edits[0]->hasFocus(); }));
     ort->setFocus();
     ASSERT_TRUE(t::waitUntil([&] { return ort->hasFocus(); }));
     ort->setMarked(1, 100);

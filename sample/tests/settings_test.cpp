@@ -120,7 +120,7 @@ TEST_F(SampleSettingsTest, F12OpensTheHelpIndexFromTheSettingsDialog) {
   t::MainRun run(openFromMainWindow);
   gui::Control::Ref dialog = t::waitForWindow("Einstellungen");
   ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(t::waitUntil([&] { return t::findByCaption(dialog, "Abbrechen") != nullptr; }));
+  ASSERT_TRUE(t::waitUntil([&] { return iconButton(dialog, 106) != nullptr; }));
   t::pressProgramKey(dialog, gui::key::kF12);
   gui::Control::Ref index = t::waitForWindow("Hilfe-Index");
   ASSERT_NE(index, nullptr);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/functions.h"
 #include "core/globals.h"
 #include "core/object.h"
 #include "core/text.h"
@@ -12,6 +11,8 @@
 #include "ui/classes/classes.h"
 #include "ui/fields/click_date.h"
 #include "ui/fields/field_description.h"
+#include "ui/fields/field_keys.h"
+#include "ui/fields/field_validation.h"
 #include "ui/fields/list_editor.h"
 #include "ui/fields/named_lists.h"
 #include "ui/fields/radio.h"
@@ -62,13 +63,6 @@ gui::Control::Ref makeStatic(const gui::Control::Ref& area, const std::string& c
   s->setFont(fieldFont());
   s->create(at, size);
   return s;
-}
-
-// Calls the framework function of that name when the program has it.
-Value callIfThere(std::string_view name, const std::vector<Value>& args, bool* found = nullptr) {
-  const Value fn = core::findFunction(name);
-  if (found != nullptr) *found = fn.isCallback();
-  return fn.isCallback() ? fn.call(args) : Value();
 }
 
 // The rows of a {key, text} list as the radio group and the combo box take them.
@@ -224,7 +218,8 @@ Value XSLE(const Value& parent, const Value& labelArg, const Value& descriptionA
     field->declareMember("bValid", bVal);
   } else {
     field->setHandler(gui::ev::kActivate, callback([lEdit, bVal](const std::vector<Value>& a) {
-                        return callIfThere("XSLE_VALCHK", {arg(a, 0), arg(a, 2), lEdit, bVal});
+                        XSLE_VALCHK(arg(a, 0), arg(a, 2), lEdit, bVal);
+                        return Value();
                       }));
   }
   // 14.-15. alignment and buffer
@@ -355,28 +350,49 @@ Value XSLE_SEL(const Value& value, const Value& fieldValue) {
   return {};
 }
 
+namespace {
+
+// Keys that belong to the dialog rather than to the text: Enter and Escape, the function keys,
+// Alt and Ctrl combinations, and up and down where the field does not step its value. The field
+// has done its part (Enter its own check) before the dialog runs its key entry.
+bool keyGoesOnToDialog(int key, const gui::Control::Ref& field) {
+  namespace k = gui::key;
+  if (key == k::kEnter || key == k::kEscape || key == k::kCtrlC) return true;
+  if (key >= k::kF1 && key <= k::kF12) return true;
+  if (key >= k::kAlt) return true;
+  if (key == k::kUp || key == k::kDown) {
+    const Value cargo = field->cargo();
+    if (!cargo.isObject() || !cargo.object()->hasMember("Typ")) return true;
+    const std::string typ = textOf(core::memberOf(cargo, "Typ"));
+    const bool steps =
+        codeIs(typ, "D") || (codeIs(typ, "N") && core::memberOf(cargo, "Decim").numberOr(0) == 0);
+    return !steps;
+  }
+  return false;
+}
+
+}  // namespace
+
 void installFieldHandlers(const Value& fieldValue, bool editable) {
   gui::Control::Ref field = gui::requireControl(fieldValue);
   field->setHandler(gui::ev::kKeyboard, callback([editable](const std::vector<Value>& a) {
-                      bool found = false;
-                      callIfThere("XSLE_KEY", {arg(a, 0), arg(a, 2), editable}, &found);
-                      if (found) return Value();
-                      // Without the field's own key handling the dialog's keys still work.
+                      const int key = static_cast<int>(arg(a, 0).numberOr(0));
+                      XSLE_KEY(key, arg(a, 2), editable);
                       const gui::Control::Ref c = gui::asControl(arg(a, 2));
                       const gui::Control::Ref p = c ? c->parent() : nullptr;
-                      if (p && p->kind() != gui::Kind::Desktop)
+                      if (p && p->kind() != gui::Kind::Desktop && keyGoesOnToDialog(key, c))
                         p->handleEvent(gui::Event{gui::ev::kKeyboard, arg(a, 0), arg(a, 1), p});
                       return Value();
                     }));
   if (!editable) return;
   field->setHandler(gui::ev::kKillFocus, callback([](const std::vector<Value>& a) {
-                      callIfThere("XSLE_VAL", {arg(a, 2)});
+                      XSLE_VAL(arg(a, 2));
                       if (gui::Control::Ref c = gui::asControl(arg(a, 2)))
                         c->setBackground(gui::colour::kFieldWindow);
                       return Value();
                     }));
   field->setHandler(gui::ev::kSetFocus, callback([](const std::vector<Value>& a) {
-                      callIfThere("XSLE_FOC", {arg(a, 2)});
+                      XSLE_FOC(arg(a, 2));
                       if (gui::Control::Ref c = gui::asControl(arg(a, 2)))
                         c->setBackground(gui::colour::kFocusField);
                       return Value();

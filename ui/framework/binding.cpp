@@ -126,9 +126,10 @@ Value XP_SETCONV(const Value& control, const Value& value) {
   }
   if (typIs(typ, "D")) {
     if (!value.isDate()) return value;
-    // A field eight characters wide shows the year with two digits.
-    const bool shortYear = memberOr(cargo, "Length").numberOr(0) == 8;
-    return Value(core::dateText(value.date(), !shortYear));
+    // The length counts digits: a field of length 8 (DDMMYYYY) shows the year with four digits,
+    // any other the date format's two.
+    const bool fullYear = memberOr(cargo, "Length").numberOr(0) == 8;
+    return Value(core::dateText(value.date(), fullYear));
   }
   return value;
 }

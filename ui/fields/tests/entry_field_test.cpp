@@ -10,6 +10,7 @@
 #include "platform/gui/codes.h"
 #include "ui/fields/entry_field.h"
 #include "ui/fields/field_description.h"
+#include "ui/fields/field_functions.h"
 #include "ui/fields/radio.h"
 #include "ui/fields/yes_no.h"
 #include "ui/framework/binding.h"
@@ -357,51 +358,53 @@ TEST_F(EntryFieldTest, TheRadioGroupGivesTheChosenRowsKey) {
 
 TEST_F(EntryFieldTest, TheCheckBoxCarriesTheLabelAndReportsToItsCheck) {
   std::vector<Value> calls;
-  registerFunction("XSLE_VALCHK", [&](const std::vector<Value>& a) {
+  const Value check(core::Callback([&](const std::vector<Value>& a) {
     calls = a;
     return Value();
-  });
+  }));
   const Value f = XSLE(Value(area), "Raucher", core::arr(Value("x"), "L", 1, 0, Value(), false), true,
-                       Value(), Value(), Value(), "X");
+                       Value(), Value(), check, "X");
   auto box = gui::requireControl(f);
   EXPECT_EQ(box->kind(), gui::Kind::CheckBox);
   EXPECT_EQ(t::shownText(box), "Raucher");
   EXPECT_TRUE(box->tabStop());
   t::click(box);
   settle();
-  ASSERT_EQ(calls.size(), 4u);
-  EXPECT_TRUE(calls[0].logical());
-  EXPECT_TRUE(calls[1].identical(f));
-  EXPECT_TRUE(calls[2].logical());  // editable
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_TRUE(calls[0].logical());  // the new state
+  EXPECT_TRUE(calls[1].isNil());
+  EXPECT_TRUE(calls[2].identical(f));
+  EXPECT_TRUE(box->value().logical());
+
+  // A check box that may not be edited turns back at once.
+  const Value locked = XSLE(Value(area), "Stammgast", core::arr(Value("y"), "L", 1, 0, Value(), false), true,
+                            Value(), false, Value(), "X");
+  auto lockedBox = gui::requireControl(locked);
+  t::click(lockedBox);
+  settle();
+  EXPECT_FALSE(lockedBox->value().logical());
 }
 
-TEST_F(EntryFieldTest, FocusHandlersAreFoundByNameAndSetTheFocusColours) {
-  std::vector<std::string> order;
-  registerFunction("XSLE_FOC", [&](const std::vector<Value>&) {
-    order.push_back("FOC");
-    return Value();
-  });
-  registerFunction("XSLE_VAL", [&](const std::vector<Value>&) {
-    order.push_back("VAL");
-    return Value();
-  });
-  const Value f = XSLE(Value(area), "Name", core::arr(Value("x"), "C", 10, 0, Value(), ""), true);
+TEST_F(EntryFieldTest, AnEditableFieldChecksItselfWhenLeftAndMarksItsTextWhenEntered) {
+  int checks = 0;
+  const Value check(core::Callback([&](const std::vector<Value>&) {
+    ++checks;
+    return Value(true);
+  }));
+  const Value f = XSLE(Value(area), "Name", core::arr(Value("x"), "C", 10, 0, Value(), "Meier"), true,
+                       Value(), Value(), check);
   gui::Control::Ref c = gui::requireControl(f);
   settle();
   c->postEvent(gui::ev::kSetFocus);
   settle();
   EXPECT_EQ(c->background(), gui::colour::kFocusField);
-  ASSERT_FALSE(order.empty());
-  EXPECT_EQ(order.back(), "FOC");
+  const auto marked = static_cast<gui::SingleLineEdit&>(*c).marked();
+  EXPECT_EQ(marked.first, 1);
+  EXPECT_GE(marked.second, 6);  // the whole of "Meier": typing replaces it
   c->postEvent(gui::ev::kKillFocus);
   settle();
   EXPECT_EQ(c->background(), gui::colour::kFieldWindow);
-  EXPECT_EQ(order.back(), "VAL");
-  // Without the functions the colours still change.
-  core::unregisterFunction("XSLE_FOC");
-  c->postEvent(gui::ev::kSetFocus);
-  settle();
-  EXPECT_EQ(c->background(), gui::colour::kFocusField);
+  EXPECT_EQ(checks, 1);
 }
 
 TEST_F(EntryFieldTest, DateFieldsShowTheirFormsAndOpenTheCalendarOnADoubleClick) {
@@ -435,6 +438,38 @@ TEST_F(EntryFieldTest, ALabelOnlyRowMovesTheCursor) {
   const Value label = XSLE(Value(area), "Nur Text", Value());
   EXPECT_EQ(t::shownText(gui::requireControl(label)), "Nur Text");
   EXPECT_EQ(oben(), 375);
+}
+
+}  // namespace
+
+namespace {
+
+// Enter and Escape typed in a field reach the dialog's key entries: Escape leaves at once,
+// Enter runs OK only once the field holds a valid value.
+TEST_F(EntryFieldTest, EnterAndEscapeInAFieldRunTheDialogsKeys) {
+  ui::fields::registerFieldFunctions();
+  int oks = 0, cancels = 0;
+  const Value ok(core::Callback([&](const std::vector<Value>&) { return Value(++oks); }));
+  const Value cancel(core::Callback([&](const std::vector<Value>&) { return Value(++cancels); }));
+  const Value keyed = ui::framework::XDLG({}, "Tasten", core::arr(400, 200, "F"), "C",
+                                          core::arr(core::arr("#OK", ok, cancel)));
+  auto keyedArea = static_cast<gui::Dialog&>(*gui::requireControl(keyed)).drawingArea();
+  ui::framework::XCARGOSET(Value(keyedArea), 10, 150, Value(), Value());
+  const Value month =
+      XSLE(Value(keyedArea), "Monat", core::arr(Value("m"), "N", 2, 0, Value(), 13), true, core::arr(1, 12));
+  gui::Control::Ref field = gui::requireControl(month);
+  field->setFocus();
+  settle();
+  t::pressProgramKey(field, gui::key::kEnter);
+  settle();
+  EXPECT_EQ(oks, 0) << "13 is outside 1 to 12";
+  field->setValue(Value("5"));
+  t::pressProgramKey(field, gui::key::kEnter);
+  settle();
+  EXPECT_EQ(oks, 1);
+  t::pressProgramKey(field, gui::key::kEscape);
+  settle();
+  EXPECT_EQ(cancels, 1);
 }
 
 }  // namespace

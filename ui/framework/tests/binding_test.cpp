@@ -89,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ConvCase{"D2", Value("24122026"), 0, 0, "24.12.2026"},
                       ConvCase{"D2", Value(""), 0, 0, " "}, ConvCase{"D3", Value("2412"), 0, 0, "24.12."},
                       ConvCase{"D3", Value(""), 0, 0, " "},
-                      ConvCase{"D", Value(core::Date::fromYmd(2026, 12, 24)), 10, 0, "24.12.2026"},
-                      ConvCase{"D", Value(core::Date::fromYmd(2026, 12, 24)), 8, 0, "24.12.26"},
+                      ConvCase{"D", Value(core::Date::fromYmd(2026, 12, 24)), 8, 0, "24.12.2026"},
+                      ConvCase{"D", Value(core::Date::fromYmd(2026, 12, 24)), 6, 0, "24.12.26"},
                       ConvCase{"X", Value("bleibt  "), 0, 0, "bleibt  "}));
 
 TEST_P(ConversionTest, ShowsTheValueAndReadsItBack) {
@@ -113,7 +113,7 @@ TEST_P(ConversionTest, ShowsTheValueAndReadsItBack) {
   } else if (typ == "D2" || typ == "D3") {
     EXPECT_EQ(core::alltrim(back.text()), core::alltrim(c.value.text()));
   } else if (typ == "D") {
-    if (c.length == 10) {
+    if (c.length == 8) {
       EXPECT_TRUE(back.isDate() && back.date() == c.value.date());
     }
   } else if (typ == "X") {
