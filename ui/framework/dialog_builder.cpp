@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/day_time.h"
-#include "core/functions.h"
 #include "core/globals.h"
 #include "core/text.h"
 #include "platform/clock/clock.h"
@@ -12,6 +11,7 @@
 #include "platform/gui/control.h"
 #include "ui/classes/zdialog.h"
 #include "ui/framework/focus.h"
+#include "ui/framework/keyboard.h"
 #include "ui/framework/push_bar.h"
 
 namespace ui::framework {
@@ -140,10 +140,9 @@ Value XDLG(const Value& ownerArg, const std::string& title, const Value& sizeArg
   core::setMember(cargo, "F_Keys", keys);
   dialog->setCargo(cargo);
   dialog->setHandler(gui::ev::kKeyboard, Value(core::Callback([](const std::vector<Value>& a) {
-                       // The keyboard dispatch is a function of its own; a program without it has
-                       // keys without dialog-level actions.
-                       if (Value dispatch = core::findFunction("XDLG_KEY"); dispatch.isCallback())
-                         dispatch.call(a);
+                       if (!a.empty() && a[0].isNumber())
+                         XDLG_KEY(static_cast<int>(a[0].integer()), a.size() > 1 ? a[1] : Value(),
+                                  a.size() > 2 ? a[2] : Value());
                        return Value();
                      })));
   dialog->create(pos, {w, h}, visible);

@@ -19,7 +19,7 @@ namespace ui::framework {
 
 void XDLG_KEY(int key, const core::Value& mp2, const core::Value& obj);
 
-// Enters XDLG_KEY in the function table, where the dialog builder finds it.
+// Enters XDLG_KEY in the function table, for host windows that call it by name.
 void registerKeyboardDispatch();
 
 }  // namespace ui::framework
