@@ -1,14 +1,14 @@
 #include "ui/framework/tip.h"
 
 #include "platform/gui/control.h"
+#include "ui/tooltips/tip_label.h"
 
 namespace ui::framework {
 
-namespace gui = platform::gui;
-
 void attachTip(const core::Value& control, const std::string& text) {
-  if (gui::Control::Ref c = gui::asControl(control))
-    c->set("helpLink", core::Value(std::static_pointer_cast<gui::Control>(gui::HelpLabel::make(text))));
+  // The tip engine shows these labels where the host runs it; without it the label's caption is
+  // the toolkit's own tooltip.
+  if (platform::gui::asControl(control)) ui::tooltips::attachTipLabel(control, text);
 }
 
 }  // namespace ui::framework
