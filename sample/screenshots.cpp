@@ -1,12 +1,12 @@
 // The sample program's windows as PNG files for review, drawn offscreen:
 //   zov_sample_screenshots OUTDIR
 // writes sample_main.png, sample_hilfe.png, sample_hilfe_index.png, sample_einstellungen.png,
-// sample_sichern_frage.png (the save question), sample_status_fehler/warnung/info.png (the status
-// line with each icon), sample_knopfleiste.png (a full button bar), sample_rechnungslauf.png,
-// sample_gast.png (the guest card), and the guest list (arrivals sorted by the heading menu too)
-// with its question and print preview, the web sync after an answer, the help fetch's wait window
-// and help text, the data check with its warning into OUTDIR; the demo data directory is written
-// into OUTDIR/data, a loopback server plays the update server.
+// sample_sichern_frage.png (the save question), sample_tooltip.png (a tip over a button bar),
+// sample_status_fehler/warnung/info.png (the status line with each icon), sample_knopfleiste.png (a full
+// button bar), sample_rechnungslauf.png, sample_gast.png (the guest card), and the guest list (arrivals
+// sorted by the heading menu too) with its question and print preview, the web sync after an answer, the help
+// fetch's wait window and help text, the data check with its warning into OUTDIR; the demo data directory is
+// written into OUTDIR/data, a loopback server plays the update server.
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -31,6 +31,7 @@
 #include "ui/framework/dialog_builder.h"
 #include "ui/framework/host_windows.h"
 #include "ui/framework/push_bar.h"
+#include "ui/tooltips/tip_engine.h"
 
 namespace t = platform::gui::testing;
 using namespace std::chrono_literals;
@@ -244,7 +245,35 @@ int main(int argc, char** argv) {
       save(statusLine, name);
     }
     // A dialog with a full button bar: every kind of entry the bar knows.
-    save(buttonBarShowcase(), "sample_knopfleiste.png");
+    {
+      // The same bar with the tip engine running and the mouse resting on OK: its tooltip.
+      platform::gui::setToolkitTooltips(false);
+      ui::tooltips::zTipEngine engine;  // made on this thread, which made the dialog
+      engine.start("Tooltips");
+      const Ref showcase = buttonBarShowcase();
+      save(showcase, "sample_knopfleiste.png");
+      const Ref ok = iconButton(showcase, 105);
+      const platform::gui::Point at = ok->absolutePosition();
+      t::moveMouseOnDesktop({at.x + 60, at.y + 60});  // the toolkit drops a move to where the mouse is
+      t::moveMouseOnDesktop({at.x + 10, at.y + 10});
+      Ref tip;
+      t::waitUntil(
+          [&] {
+            auto shown = t::findAll(platform::gui::desktop(), [](const Ref& c) {
+              return c->kind() == platform::gui::Kind::TipWindow && c->isVisible();
+            });
+            if (!shown.empty()) tip = shown.front();
+            return tip != nullptr;
+          },
+          5s);
+      if (!tip || !t::savePngWithPopup(showcase, tip, (out / "sample_tooltip.png").string())) {
+        std::cerr << "not written: sample_tooltip.png\n";
+        ++failures;
+      }
+      engine.stop();
+      showcase->destroy();
+      platform::gui::setToolkitTooltips(true);
+    }
     t::click(t::findByCaption(mainWindow, "Rechnungslauf"));
     auto billing = t::waitForWindow("Rechnungslauf");
     t::waitUntil([&] { return t::findByCaption(billing, "Umsatz") != nullptr; });

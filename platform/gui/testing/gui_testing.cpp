@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -578,6 +580,23 @@ bool savePng(const Control::Ref& control, const std::string& hostPath) {
   return onGui([&] {
     QWidget* w = widgetOf(control);
     return w->grab().save(QString::fromStdString(hostPath), "PNG");
+  });
+}
+
+bool savePngWithPopup(const Control::Ref& window, const Control::Ref& popup, const std::string& hostPath) {
+  return onGui([&] {
+    QWidget* w = widgetOf(window)->window();
+    QWidget* p = widgetOf(popup);
+    const QRect wr(w->mapToGlobal(QPoint(0, 0)), w->size());
+    const QRect pr(p->mapToGlobal(QPoint(0, 0)), p->size());
+    const QRect all = wr.united(pr);
+    QPixmap canvas(all.size());
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    painter.drawPixmap(wr.topLeft() - all.topLeft(), w->grab());
+    painter.drawPixmap(pr.topLeft() - all.topLeft(), p->grab());
+    painter.end();
+    return canvas.save(QString::fromStdString(hostPath), "PNG");
   });
 }
 

@@ -164,6 +164,8 @@ std::string hostTooltip(const Control::Ref& control);
 
 // Saves the control's window as drawn now to a PNG file; false when it cannot.
 bool savePng(const Control::Ref& control, const std::string& hostPath);
+// The window with a pop-up over it (a tooltip) as the operator sees them together, to a PNG file.
+bool savePngWithPopup(const Control::Ref& window, const Control::Ref& popup, const std::string& hostPath);
 // The open box (or, without one, the open file dialog) as drawn now, to a PNG file.
 bool saveOpenBoxPng(const std::string& hostPath);
 // A window's title-bar icon at side x side pixels, to a PNG file.
