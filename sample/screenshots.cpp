@@ -3,10 +3,11 @@
 // writes sample_main.png, sample_hilfe.png, sample_hilfe_index.png, sample_einstellungen.png,
 // sample_sichern_frage.png (the save question), sample_tooltip.png (a tip over a button bar),
 // sample_status_fehler/warnung/info.png (the status line with each icon), sample_knopfleiste.png (a full
-// button bar), sample_rechnungslauf.png, sample_gast.png (the guest card), and the guest list (arrivals
-// sorted by the heading menu too) with its question and print preview, the web sync after an answer, the help
-// fetch's wait window and help text, the data check with its warning into OUTDIR; the demo data directory is
-// written into OUTDIR/data, a loopback server plays the update server.
+// button bar), sample_rechnungslauf.png, sample_gast.png (the guest card), sample_gast_pflichtfeld.png (its
+// validation message), and the guest list (arrivals sorted by the heading menu too) with its question and
+// print preview, the web sync after an answer, the help fetch's wait window and help text, the data check
+// with its warning into OUTDIR; the demo data directory is written into OUTDIR/data, a loopback server plays
+// the update server.
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -285,7 +286,24 @@ int main(int argc, char** argv) {
     t::waitUntil([&] { return card && t::findByCaption(card, "Notiz") != nullptr; });
     std::this_thread::sleep_for(250ms);
     save(card, "sample_gast.png");
-    if (card) t::closeWindow(card);
+    if (card) {
+      // The name is required: emptied and left, the card says so.
+      auto edits =
+          t::findAll(card, [](const Ref& c) { return c->kind() == platform::gui::Kind::SingleLineEdit; });
+      if (!edits.empty()) {
+        edits.front()->setValue(Value(""));
+        t::pressTab(edits.front());
+        if (t::waitForBox()) {
+          if (!t::saveOpenBoxOverPng(card, (out / "sample_gast_pflichtfeld.png").string())) ++failures;
+          t::pressBoxButton("OK");
+        } else {
+          std::cerr << "no message for the empty name\n";
+          ++failures;
+        }
+      }
+      t::closeWindow(card);
+      if (t::waitForBox(2s)) t::pressBoxButton("Nein");  // the save question after the change
+    }
     t::waitUntil([&] { return !card || !card->isCreated(); });
     saveNewDialogs(mainWindow, out, save);
     t::closeWindow(mainWindow);

@@ -583,21 +583,30 @@ bool savePng(const Control::Ref& control, const std::string& hostPath) {
   });
 }
 
+namespace {
+// The window and a pop-up over it (a tip, a box) drawn together as the operator sees them.
+bool saveComposite(QWidget* w, QWidget* p, const std::string& hostPath) {
+  if (w == nullptr || p == nullptr) return false;
+  const QRect wr(w->mapToGlobal(QPoint(0, 0)), w->size());
+  const QRect pr(p->mapToGlobal(QPoint(0, 0)), p->size());
+  const QRect all = wr.united(pr);
+  QPixmap canvas(all.size());
+  canvas.fill(Qt::white);
+  QPainter painter(&canvas);
+  painter.drawPixmap(wr.topLeft() - all.topLeft(), w->grab());
+  painter.drawPixmap(pr.topLeft() - all.topLeft(), p->grab());
+  painter.end();
+  return canvas.save(QString::fromStdString(hostPath), "PNG");
+}
+}  // namespace
+
 bool savePngWithPopup(const Control::Ref& window, const Control::Ref& popup, const std::string& hostPath) {
-  return onGui([&] {
-    QWidget* w = widgetOf(window)->window();
-    QWidget* p = widgetOf(popup);
-    const QRect wr(w->mapToGlobal(QPoint(0, 0)), w->size());
-    const QRect pr(p->mapToGlobal(QPoint(0, 0)), p->size());
-    const QRect all = wr.united(pr);
-    QPixmap canvas(all.size());
-    canvas.fill(Qt::white);
-    QPainter painter(&canvas);
-    painter.drawPixmap(wr.topLeft() - all.topLeft(), w->grab());
-    painter.drawPixmap(pr.topLeft() - all.topLeft(), p->grab());
-    painter.end();
-    return canvas.save(QString::fromStdString(hostPath), "PNG");
-  });
+  return onGui([&] { return saveComposite(widgetOf(window)->window(), widgetOf(popup), hostPath); });
+}
+
+bool saveOpenBoxOverPng(const Control::Ref& window, const std::string& hostPath) {
+  return onGui(
+      [&] { return saveComposite(widgetOf(window)->window(), newestShown<QMessageBox>(), hostPath); });
 }
 
 bool saveOpenBoxPng(const std::string& hostPath) {

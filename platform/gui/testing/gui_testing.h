@@ -166,6 +166,8 @@ std::string hostTooltip(const Control::Ref& control);
 bool savePng(const Control::Ref& control, const std::string& hostPath);
 // The window with a pop-up over it (a tooltip) as the operator sees them together, to a PNG file.
 bool savePngWithPopup(const Control::Ref& window, const Control::Ref& popup, const std::string& hostPath);
+// The window with the open box over it, to a PNG file.
+bool saveOpenBoxOverPng(const Control::Ref& window, const std::string& hostPath);
 // The open box (or, without one, the open file dialog) as drawn now, to a PNG file.
 bool saveOpenBoxPng(const std::string& hostPath);
 // A window's title-bar icon at side x side pixels, to a PNG file.
