@@ -72,6 +72,11 @@ Value memberOf(const Value& object, std::string_view name) {
   return object.object()->get(name);
 }
 
+Value memberOr(const Value& object, std::string_view name) {
+  if (!object.isObject() || !object.object()->hasMember(name)) return {};
+  return object.object()->get(name);
+}
+
 void setMember(const Value& object, std::string_view name, Value v) {
   object.object()->set(name, std::move(v));
 }

@@ -65,6 +65,8 @@ const ClassDef* findClass(std::string_view name);
 // Member lookup by name without regard to case; raises RuntimeFailure when the value is no
 // object or lacks the member.
 Value memberOf(const Value& object, std::string_view name);
+// The member's value, NIL when the value is no object or has no such member.
+Value memberOr(const Value& object, std::string_view name);
 void setMember(const Value& object, std::string_view name, Value v);
 
 }  // namespace core

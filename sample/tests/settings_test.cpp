@@ -124,7 +124,7 @@ TEST_F(SampleSettingsTest, F12OpensTheHelpIndexFromTheSettingsDialog) {
   t::pressProgramKey(dialog, gui::key::kF12);
   gui::Control::Ref index = t::waitForWindow("Hilfe-Index");
   ASSERT_NE(index, nullptr);
-  EXPECT_NE(t::findByCaption(index, "G\xE4stekarte"), nullptr);
+  EXPECT_TRUE(t::waitUntil([&] { return t::findByCaption(index, "G\xE4stekarte") != nullptr; }));
   const std::string traced = core::globals().get("yTrace")[1].text();
   EXPECT_EQ(traced.substr(8), "     65659 {||...}");
   t::pressProgramKey(dialog, gui::key::kEscape);

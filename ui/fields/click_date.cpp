@@ -175,8 +175,16 @@ Value CLICKDATE(const std::string& fieldText, const Value& owner, const Value& f
                                        })));
   }
   grid->show();
+  // However the loop ends, a failure in a handler included, the calendar does not stay open, and
+  // the reference its key entries held is let go.
+  struct CloseOnExit {
+    std::shared_ptr<Value> dialog;
+    ~CloseOnExit() {
+      if (gui::Control::Ref d = gui::asControl(*dialog); d && d->isCreated()) d->destroy();
+      *dialog = Value();
+    }
+  } closeOnExit{dialogRef};
   ui::framework::XP_LOOP(dlg);
-  *dialogRef = Value();  // the key entries held the dialog
   return grid->chosen;
 }
 

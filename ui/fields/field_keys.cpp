@@ -7,6 +7,7 @@
 #include "core/date_text.h"
 #include "core/day_time.h"
 #include "core/globals.h"
+#include "core/object.h"
 #include "core/text.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/application.h"
@@ -27,11 +28,6 @@ namespace {
 
 bool typIs(const std::string& typ, std::string_view code) {
   return core::startsWith(typ, code);
-}
-
-Value memberOr(const Value& object, std::string_view name) {
-  if (!object.isObject() || !object.object()->hasMember(name)) return {};
-  return object.object()->get(name);
 }
 
 bool isDigit(char c) {

@@ -5,6 +5,7 @@
 #include "core/date_text.h"
 #include "core/globals.h"
 #include "core/number_text.h"
+#include "core/object.h"
 #include "core/text.h"
 #include "data/compare.h"
 #include "masks/number_mask.h"
@@ -32,11 +33,6 @@ constexpr int kHelpBitmap = 140;
 // Type codes are compared as the framework does: "N" stands for N1 ... N4 as well.
 bool typIs(const std::string& typ, std::string_view code) {
   return core::startsWith(typ, code);
-}
-
-Value memberOr(const Value& object, std::string_view name) {
-  if (!object.isObject() || !object.object()->hasMember(name)) return {};
-  return object.object()->get(name);
 }
 
 void message(const std::string& text, const std::string& kind) {

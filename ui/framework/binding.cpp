@@ -1,6 +1,7 @@
 #include "ui/framework/binding.h"
 
 #include "core/date_text.h"
+#include "core/object.h"
 #include "core/text.h"
 #include "data/compare.h"
 #include "masks/number_mask.h"
@@ -13,11 +14,6 @@ namespace gui = platform::gui;
 using core::Value;
 
 namespace {
-
-Value memberOr(const Value& object, std::string_view name) {
-  if (!object.isObject() || !object.object()->hasMember(name)) return {};
-  return object.object()->get(name);
-}
 
 bool isFieldCargo(const Value& v) {
   return v.isObject() && core::startsWith(v.object()->className(), "zFeld");

@@ -17,11 +17,6 @@ using core::Value;
 
 namespace {
 
-Value memberOr(const Value& object, std::string_view name) {
-  if (!object.isObject() || !object.object()->hasMember(name)) return {};
-  return object.object()->get(name);
-}
-
 void setIfMember(const Value& object, std::string_view name, Value v) {
   if (object.isObject() && object.object()->hasMember(name)) object.object()->set(name, std::move(v));
 }

@@ -1,6 +1,7 @@
 #include "ui/framework/layout.h"
 
 #include "core/names.h"
+#include "core/object.h"
 #include "core/text.h"
 #include "platform/gui/codes.h"
 #include "platform/gui/control.h"
@@ -20,11 +21,6 @@ bool isFieldCargo(const Value& v) {
 
 bool hasCode(const std::string& code, char letter) {
   return code.find(letter) != std::string::npos;
-}
-
-Value memberOr(const Value& object, std::string_view name) {
-  if (!object.isObject() || !object.object()->hasMember(name)) return {};
-  return object.object()->get(name);
 }
 
 bool isTabPage(const gui::Control::Ref& c) {

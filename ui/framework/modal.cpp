@@ -15,11 +15,6 @@ using core::Value;
 
 namespace {
 
-Value memberOr(const Value& object, std::string_view name) {
-  if (!object.isObject() || !object.object()->hasMember(name)) return {};
-  return object.object()->get(name);
-}
-
 // An action (x, y, obj) that hands obj to fn.
 Value withObject(void (*fn)(const Value&)) {
   return Value(core::Callback([fn](const std::vector<Value>& a) {

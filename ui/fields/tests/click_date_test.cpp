@@ -130,6 +130,7 @@ TEST_F(ClickDateTest, AFailureWhileOpenStillClearsTheMark) {
   EXPECT_TRUE(failed);
   EXPECT_FALSE(openAfterwards);
   EXPECT_FALSE(core::globals().get("yClickDate").logical());
+  EXPECT_FALSE(calendar->isCreated());  // no calendar left on the screen
 }
 
 }  // namespace
