@@ -170,7 +170,8 @@ void registerCountries() {
 
 bool openGuestCard() {
   registerCountries();
-  const long recNo = static_cast<long>(core::globals().getOr("nGastRec", Value(1)).numberOr(1));
+  // The current guest: the record the guest list stood on when it was closed (yGast).
+  const long recNo = static_cast<long>(core::globals().getOr("yGast", Value(1)).numberOr(1));
   const int previous = dbf::selected();
   dbf::UseOptions shared;
   shared.alias = kAlias;

@@ -8,7 +8,7 @@
 
 namespace sample {
 
-// The record shown: the global nGastRec (1 when not set).
+// The record shown: the current guest yGast, which the guest list sets (1 when not set).
 // Opens the card, runs it until it is closed, and answers whether the record was written.
 bool openGuestCard();
 

@@ -11,9 +11,11 @@
 #include "platform/dbf/workarea.h"
 #include "platform/fs/fs.h"
 #include "platform/gui/clipboard.h"
+#include "platform/gui/codes.h"
 #include "platform/gui/testing/gui_testing.h"
 #include "sample/guest_list.h"
 #include "sample/tests/sample_fixture.h"
+#include "ui/framework/binding.h"
 
 namespace gui = platform::gui;
 namespace t = platform::gui::testing;
@@ -94,6 +96,20 @@ TEST_F(SampleGuestListTest, FromTheMainWindowThroughTheGuestListAndBack) {
   EXPECT_TRUE(mainWindow->isCreated());
   ASSERT_TRUE(t::waitUntil([] { return core::globals().getOr("yGast", Value()).isNumber(); }));
   EXPECT_EQ(core::globals().get("yGast").number(), 3) << "Huber's record";
+
+  // On to the guest card: it shows the current guest; Escape leaves it unchanged.
+  gui::Control::Ref card = open(mainWindow, "Gast bearbeiten", "Gast bearbeiten");
+  ASSERT_NE(card, nullptr);
+  gui::Control::Ref name;
+  ASSERT_TRUE(t::waitUntil([&] {
+    name = gui::asControl(ui::framework::XP_GETOBJECT(Value(card), "GAST->NAME"));
+    return name != nullptr && name->hasFocus();
+  }));
+  EXPECT_EQ(t::shownText(name), "Huber");
+  t::pressProgramKey(name, gui::key::kEscape);
+  ASSERT_TRUE(t::waitUntil([&] { return !card->isCreated(); }));
+  EXPECT_FALSE(t::openBox().has_value()) << "nothing changed, nothing to ask";
+  EXPECT_TRUE(mainWindow->isCreated());
   t::closeWindow(mainWindow);
   EXPECT_EQ(run.wait(20s).how, t::Outcome::How::Returned);
 }
