@@ -51,10 +51,10 @@ std::size_t findPseudo(const core::Array& keys, const char* pseudo) {
 }
 
 // {caption, text}: caption the icon number or the button text.
-Value normalisedCaption(const Value& spec) {
-  if (spec.isArray()) return spec;
-  if (spec.isNumber()) return core::arr(spec.integer(), XPUSH_TEXT(spec.integer()));
-  const std::string text = spec.isText() ? spec.text() : core::toDisplayText(spec);
+Value normalisedCaption(const Value& given) {
+  if (given.isArray()) return given;
+  if (given.isNumber()) return core::arr(given.integer(), XPUSH_TEXT(given.integer()));
+  const std::string text = given.isText() ? given.text() : core::toDisplayText(given);
   if (text.size() >= 4 && text[3] == '_') {
     const double number = core::val(text.substr(0, 3));
     if (number > 0) return core::arr(static_cast<long>(number), text.substr(4));

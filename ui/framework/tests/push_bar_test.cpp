@@ -142,7 +142,7 @@ TEST_F(PushBarTest, ThePrintButtonsCallTheNamedFunctionWithModeOneAndTwo) {
 }
 
 struct CaptionCase {
-  Value spec;
+  Value given;
   Value caption;  // the normalised first element
   std::string text;
   int bitmap;  // 0: a text button
@@ -164,8 +164,8 @@ TEST_F(PushBarTest, EveryCaptionFormBecomesCaptionAndTextAndTheButtonShowsTheCap
   };
   const auto a = area(900);
   for (const auto& c : cases) {
-    SCOPED_TRACE(core::toDisplayText(c.spec.isArray() ? c.spec[1] : c.spec));
-    const Value entry = core::arr(c.spec, noAction());
+    SCOPED_TRACE(core::toDisplayText(c.given.isArray() ? c.given[1] : c.given));
+    const Value entry = core::arr(c.given, noAction());
     const Value keys = core::arr(entry);
     const Value made = XPUSH(Value(a), keys);
     ASSERT_EQ(made.size(), 1u);
