@@ -120,6 +120,8 @@ QIcon iconOf(int number);
 
 // The control a toolkit object belongs to: the nearest registered window at or above it.
 Control::Ref controlOf(const QObject* object);
+// The control registered for exactly this window (none for a window inside a control).
+Control::Ref registeredExactly(const QObject* window);
 void registerWidget(QWidget* widget, Control& control);
 
 // The window flags of a dialog's window: title, system menu, minimise and close buttons, and
@@ -129,6 +131,8 @@ Qt::WindowFlags dialogWindowFlags(bool maximiseButton);
 void build(Control& control);
 void place(Control& control);
 void placeChildren(Control& container);
+// A dialog's drawing areas cover its whole client area.
+void fillDrawingArea(Control& dialog);
 void unbuild(Control& control);
 QWidget* clientOf(const Control::Ref& container);
 int clientHeight(const Control& container);
@@ -180,7 +184,7 @@ int keyCodeFromToolkit(int qtKey, int qtModifiers, const QString& text);
 int toolkitKeyOf(int code);
 int qtAlignment(int alignment);
 
-// Paints counted per window (tests count redraws through this).
+// The watcher of the operator's input (input_watcher.cpp); installing it again does nothing.
 void installEventWatcher();
 
 }  // namespace detail

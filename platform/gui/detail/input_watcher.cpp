@@ -1,0 +1,267 @@
+// The watcher that turns the operator's input into events for the program threads, in the
+// order it was made, and keeps input away from windows a box or modal dialog shuts out.
+// Window thread only.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QMoveEvent>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QTimer>
+#include <optional>
+
+#include "platform/gui/detail/impl.h"
+#include "platform/gui/events.h"
+
+namespace platform::gui::detail {
+
+namespace {
+
+void passActivationOn(QWidget* window) {
+  if (!window->isActiveWindow()) return;
+  if (inputBlockedByBox(window))
+    bringBoxToFront();
+  else if (inputBlockedByModal(window))
+    bringModalToFront();
+}
+
+// A dialog without maximise button is not maximised. Some window managers (openbox) show the
+// button on every window that can be resized, whatever the window asks for; there the
+// button does nothing.
+void refuseMaximise(QWidget* window) {
+  Control::Ref c = registeredExactly(window);
+  if (!c || c->kind() != Kind::Dialog || c->impl().maxButton) return;
+  if (window->windowState() & Qt::WindowMaximized)
+    window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
+}
+
+// Turns user input into events for the program threads.
+class EventWatcher : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (!o->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(o);
+    // Whatever comes next, the key before it has been taken by its control: report it first,
+    // so the program sees the operator's input in the order it was made.
+    if (isOperatorInput(e->type()) || isFocusOrClose(e->type())) reportPendingKey();
+    if (isOperatorInput(e->type()) && inputBlockedByBox(w)) {
+      if (e->type() == QEvent::MouseButtonPress) bringBoxToFront();
+      return true;
+    }
+    if (isOperatorInput(e->type()) && inputBlockedByModal(w)) {
+      if (e->type() == QEvent::MouseButtonPress) bringModalToFront();
+      return true;
+    }
+    switch (e->type()) {
+      case QEvent::WindowActivate:
+        // The window manager hands the activation on when a box closes, often to a window
+        // that takes no input now (the main window under an application-modal dialog): the
+        // keys would go nowhere. The box, else the modal window, takes it instead.
+        if (w->isWindow()) QTimer::singleShot(0, w, [w] { passActivationOn(w); });
+        return false;
+      case QEvent::WindowStateChange:
+        if (w->isWindow()) QTimer::singleShot(0, w, [w] { refuseMaximise(w); });
+        return false;
+      case QEvent::KeyPress:
+        onKey(w, static_cast<QKeyEvent*>(e));
+        return false;
+      case QEvent::FocusIn:
+      case QEvent::FocusOut:
+        onFocus(w, static_cast<QFocusEvent*>(e));
+        return false;
+      case QEvent::MouseMove:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        onMouse(w, static_cast<QMouseEvent*>(e));
+        return false;
+      case QEvent::Close:
+        return onClose(w, static_cast<QCloseEvent*>(e));
+      case QEvent::Move:
+        onMove(w, static_cast<QMoveEvent*>(e));
+        return false;
+      case QEvent::Resize:
+        onResize(w, static_cast<QResizeEvent*>(e));
+        return false;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  // The same toolkit event travels from a window up to its parents; it counts once, for the
+  // innermost control. The mark is cleared once the event has been delivered.
+  struct Mark {
+    const QInputEvent* event = nullptr;
+    quint64 timestamp = 0;
+    QPointer<QWidget> receiver;
+  };
+  bool travelling(const QInputEvent* e, QWidget* w, Mark& mark) {
+    if (e == mark.event && e->timestamp() == mark.timestamp && mark.receiver && w != mark.receiver &&
+        w->isAncestorOf(mark.receiver))
+      return true;
+    mark.event = e;
+    mark.timestamp = e->timestamp();
+    mark.receiver = w;
+    QMetaObject::invokeMethod(
+        this,
+        [&mark, e] {
+          if (mark.event == e) mark.event = nullptr;
+        },
+        Qt::QueuedConnection);
+    return false;
+  }
+
+  static bool isOperatorInput(QEvent::Type type) {
+    switch (type) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::ContextMenu:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  static bool isFocusOrClose(QEvent::Type type) {
+    switch (type) {
+      case QEvent::FocusIn:
+      case QEvent::FocusOut:
+      case QEvent::MouseMove:
+      case QEvent::Close:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // The program sees a key after the control has taken it (a typed character is in the field
+  // already), together with what the field shows then. The key is held until the control is
+  // done with it: until the next input of any kind arrives, or the window thread is idle.
+  void onKey(QWidget* w, QKeyEvent* e) {
+    if (travelling(e, w, keyMark_)) return;
+    Control::Ref c = controlOf(w);
+    if (!c) return;
+    const int code = keyCodeFromToolkit(e->key(), static_cast<int>(e->modifiers()), e->text());
+    if (code == 0) return;
+    pendingKey_ = PendingKey{c, code};
+    QMetaObject::invokeMethod(
+        this, [this] { reportPendingKey(); }, Qt::QueuedConnection);
+  }
+
+  void reportPendingKey() {
+    if (!pendingKey_) return;
+    PendingKey key = std::move(*pendingKey_);
+    pendingKey_.reset();
+    if (Control::Ref c = key.control.lock()) c->postEvent(ev::kKeyboard, key.code, fieldState(*c));
+  }
+
+  // {text, start, end} of an edit or a combo box's entry part; NIL for other controls.
+  static core::Value fieldState(const Control& c) {
+    QWidget* w = c.impl().widget;
+    QLineEdit* edit = qobject_cast<QLineEdit*>(w);
+    if (auto* box = qobject_cast<QComboBox*>(w)) edit = box->lineEdit();
+    if (edit == nullptr) return {};
+    FieldState state{cp(edit->text()), edit->cursorPosition() + 1, edit->cursorPosition() + 1};
+    if (edit->hasSelectedText()) {
+      state.markStart = edit->selectionStart() + 1;
+      state.markEnd = state.markStart + static_cast<int>(edit->selectedText().size());
+    }
+    return toValue(state);
+  }
+
+  void onFocus(QWidget* w, QFocusEvent* e) {
+    // Only real moves of the focus count, not another window coming to the front.
+    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) return;
+    Control::Ref c = controlOf(w);
+    if (!c) return;
+    c->postEvent(e->type() == QEvent::FocusIn ? ev::kSetFocus : ev::kKillFocus);
+  }
+
+  void onMouse(QWidget* w, QMouseEvent* e) {
+    if (travelling(e, w, mouseMark_)) return;
+    Control::Ref c = controlOf(w);
+    if (!c) return;
+    QWidget* cw = c->impl().widget;
+    if (cw == nullptr) return;
+    const QPoint local = e->position().toPoint();
+    const QPoint p = w == cw ? local : w->mapTo(cw, local);
+    // Over a control of the drawing area the mouse belongs to that control, which reports it;
+    // the area's copy of the event would report it twice.
+    if (c->kind() == Kind::DrawingArea && cw->childAt(p) != nullptr) return;
+    core::Value pos = core::arr(p.x(), cw->height() - p.y());
+    int code = ev::kMotion;
+    if (e->type() == QEvent::MouseButtonPress)
+      code = e->button() == Qt::RightButton ? ev::kRightDown : ev::kLeftDown;
+    else if (e->type() == QEvent::MouseButtonDblClick)
+      code = ev::kLeftDoubleClick;
+    c->postEvent(code, pos);
+  }
+
+  bool onClose(QWidget* w, QCloseEvent* e) {
+    Control::Ref c = registeredExactly(w);
+    if (!c || c->kind() != Kind::Dialog) return false;
+    // The program decides what closing means (its close callback).
+    e->ignore();
+    c->postEvent(ev::kClose);
+    return true;
+  }
+
+  // A dialog that was moved or resized (by the operator or the program) tells its old and new
+  // position or size; showing it the first time is no move.
+  void onMove(QWidget* w, QMoveEvent*) {
+    if (!w->isWindow()) return;
+    Control::Ref c = registeredExactly(w);
+    if (!c || c->kind() != Kind::Dialog) return;
+    auto& m = c->impl();
+    const Point now = positionOf(*c);
+    if (m.status != kStatusCreated || now == m.shownPos) return;
+    const Point before = m.shownPos;
+    m.shownPos = now;
+    c->postEvent(ev::kMove, toValue(before), toValue(now));
+  }
+
+  void onResize(QWidget* w, QResizeEvent*) {
+    Control::Ref c = registeredExactly(w);
+    if (!c) return;
+    if (c->kind() != Kind::Dialog || !w->isWindow()) {
+      placeChildren(*c);
+      return;
+    }
+    fillDrawingArea(*c);
+    auto& m = c->impl();
+    const Size now = sizeOf(*c);
+    if (m.status != kStatusCreated || now == m.shownSize) return;
+    const Size before = m.shownSize;
+    m.shownSize = now;
+    c->postEvent(ev::kResize, toValue(before), toValue(now));
+  }
+
+  Mark keyMark_;
+  Mark mouseMark_;
+  struct PendingKey {
+    std::weak_ptr<Control> control;
+    int code = 0;
+  };
+  std::optional<PendingKey> pendingKey_;
+};
+
+}  // namespace
+
+void installEventWatcher() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  qApp->installEventFilter(new EventWatcher(qApp));
+}
+
+}  // namespace platform::gui::detail
