@@ -3,8 +3,9 @@
 #include <httplib.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
+
+#include "tools/demo_listen.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -16,14 +17,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no such folder: %s\n", argv[1]);
     return 2;
   }
-  int port = std::atoi(argv[2]);
-  if (port == 0) {
-    port = server.bind_to_any_port("127.0.0.1");
-  } else if (!server.bind_to_port("127.0.0.1", port)) {
-    std::fprintf(stderr, "cannot listen on 127.0.0.1:%d\n", port);
-    return 1;
-  }
-  std::printf("%d\n", port);
-  std::fflush(stdout);
-  return server.listen_after_bind() ? 0 : 1;
+  return tools::listenOnLoopback(server, argv[2]);
 }
