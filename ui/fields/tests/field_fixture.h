@@ -25,6 +25,7 @@
 #include "ui/framework/dialog_builder.h"
 #include "ui/framework/failed_field.h"
 #include "ui/framework/host_windows.h"
+#include "ui/framework/tests/framework_fixture.h"
 
 namespace fieldtest {
 
@@ -42,12 +43,11 @@ struct FieldDescription {
   Value bValid;  // callback, 0 (required) or NIL
 };
 
-class FieldTest : public ::testing::Test {
+class FieldTest : public framework_test::FrameworkTest {
  protected:
   void SetUp() override {
-    core::declareFrameworkGlobals({});
+    FrameworkTest::SetUp();
     auto& g = core::globals();
-    g.declare("yMDI", Value());
     g.declare("yClickDate", false);
     g.declare("yinit", false);
     Value trace = Value::arrayOf(50);
@@ -60,29 +60,16 @@ class FieldTest : public ::testing::Test {
   }
   void TearDown() override {
     platform::clock::setFixedToday(core::Date());
-    ui::framework::clearFailedField();
-    t::resetProgram();
+    FrameworkTest::TearDown();
   }
 
-  // The host's main window (yMDI) with its status line: a strip with the icon (1) and the text (2).
+  // The host's main window (yMDI) with its status line.
   void mainWindowWithStatusLine() {
-    main = gui::Dialog::make();
-    main->setCaption("Hotel");
-    main->create({0, 0}, {900, 700});
-    core::globals().set("yMDI", Value(main));
-    auto strip = gui::Static::make(main);
-    strip->setType(gui::stype::kBackgroundRect);
-    strip->create({0, 0}, {900, 25}, false);
-    status = strip;
-    auto picture = gui::Static::make(status);
-    picture->setType(gui::stype::kBitmap);
-    picture->create({4, 2}, {20, 20});
-    statusIcon = picture;
-    ui::framework::setControlName(Value(statusIcon), 1);
-    statusText = gui::Static::make(status);
-    statusText->create({30, 3}, {600, 20});
-    ui::framework::setControlName(Value(statusText), 2);
-    core::globals().set("oStatus", Value(status));
+    framework_test::HostMainWindow host({0, 0}, {900, 700});
+    main = host.main;
+    status = host.status;
+    statusIcon = host.icon;
+    statusText = host.text;
   }
   // The status line's message, "" while it is hidden.
   std::string statusMessage() const { return status->isVisible() ? t::shownText(statusText) : ""; }

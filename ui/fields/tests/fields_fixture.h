@@ -14,13 +14,12 @@
 #include "platform/gui/testing/gui_testing.h"
 #include "ui/fields/named_lists.h"
 #include "ui/framework/dialog_builder.h"
+#include "ui/framework/tests/framework_fixture.h"
 
-class FieldsTest : public ::testing::Test {
+class FieldsTest : public framework_test::FrameworkTest {
  protected:
   void SetUp() override {
-    core::declareFrameworkGlobals({});
-    core::globals().declare("yMDI", core::Value());
-    core::globals().declare("Fo_Ari10", "10.Arial");
+    FrameworkTest::SetUp();
     dlg = ui::framework::XDLG({}, "Felder", core::arr(620, 520, "F"));
     area = static_cast<platform::gui::Dialog&>(*platform::gui::requireControl(dlg)).drawingArea();
     ui::framework::XCARGOSET(core::Value(area), 10, 400, core::Value(), core::Value());
@@ -28,7 +27,7 @@ class FieldsTest : public ::testing::Test {
   void TearDown() override {
     for (const char* name : registered_) core::unregisterFunction(name);
     ui::fields::XT_CLEAR();
-    platform::gui::testing::resetProgram();
+    FrameworkTest::TearDown();
   }
   int oben() const { return static_cast<int>(core::memberOf(area->cargo(), "oben").number()); }
   // Lets this thread handle the events the window system sent it.

@@ -17,6 +17,7 @@
 #include "ui/framework/binding.h"
 #include "ui/framework/dialog_builder.h"
 #include "ui/framework/focus.h"
+#include "ui/framework/tests/framework_fixture.h"
 
 namespace gui = platform::gui;
 namespace t = platform::gui::testing;
@@ -25,15 +26,13 @@ using namespace ui::framework;
 
 namespace {
 
-class BindingTest : public ::testing::Test {
+class BindingTest : public framework_test::FrameworkTest {
  protected:
   void SetUp() override {
-    core::declareFrameworkGlobals({});
-    core::globals().declare("yMDI", Value());
+    FrameworkTest::SetUp();
     dlg = XDLG({}, "Bindung", core::arr(500, 400, "F"));
     area = static_cast<gui::Dialog&>(*gui::requireControl(dlg)).drawingArea();
   }
-  void TearDown() override { t::resetProgram(); }
 
   // An edit bound by a zFeld cargo.
   Value field(const gui::Control::Ref& parent, const char* name, const char* typ, gui::Point at = {10, 10}) {

@@ -17,6 +17,7 @@
 #include "ui/classes/classes.h"
 #include "ui/framework/closing.h"
 #include "ui/framework/dialog_builder.h"
+#include "ui/framework/tests/framework_fixture.h"
 
 namespace gui = platform::gui;
 namespace t = platform::gui::testing;
@@ -27,17 +28,7 @@ using namespace ui::framework;
 
 namespace {
 
-class ClosingTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    core::declareFrameworkGlobals({});
-    core::globals().declare("yMDI", Value());
-  }
-  void TearDown() override {
-    dbf::closeAll();
-    t::resetProgram();
-  }
-};
+using ClosingTest = framework_test::FrameworkTest;
 
 // A dialog with one bound text field that started as "Meier".
 struct Form {

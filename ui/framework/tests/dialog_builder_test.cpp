@@ -13,6 +13,7 @@
 #include "ui/classes/classes.h"
 #include "ui/classes/zdialog.h"
 #include "ui/framework/dialog_builder.h"
+#include "ui/framework/tests/framework_fixture.h"
 
 namespace gui = platform::gui;
 namespace t = platform::gui::testing;
@@ -21,14 +22,7 @@ using namespace ui::framework;
 
 namespace {
 
-class DialogBuilderTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    core::declareFrameworkGlobals({});
-    core::globals().declare("yMDI", Value());
-  }
-  void TearDown() override { t::resetProgram(); }
-};
+using DialogBuilderTest = framework_test::FrameworkTest;
 
 gui::Control::Ref ctl(const Value& v) {
   return gui::requireControl(v);

@@ -15,6 +15,7 @@
 #include "platform/gui/testing/gui_testing.h"
 #include "ui/framework/dialog_builder.h"
 #include "ui/framework/host_windows.h"
+#include "ui/framework/tests/framework_fixture.h"
 
 namespace gui = platform::gui;
 namespace t = platform::gui::testing;
@@ -23,33 +24,15 @@ using namespace ui::framework;
 
 namespace {
 
-class HostWindowsTest : public ::testing::Test {
+class HostWindowsTest : public framework_test::FrameworkTest {
  protected:
-  void SetUp() override {
-    core::declareFrameworkGlobals({});
-    core::globals().declare("yMDI", Value());
-  }
-  void TearDown() override { t::resetProgram(); }
-
-  // The main window (800 wide) with its status line: a strip with the icon (1) and the text (2).
+  // The main window (800 wide) with its status line.
   void mainWindowWithStatusLine() {
-    main = gui::Dialog::make();
-    main->setCaption("Hotel");
-    main->create({20, 20}, {800, 500});
-    core::globals().set("yMDI", Value(main));
-    auto strip = gui::Static::make(main);
-    strip->setType(gui::stype::kBackgroundRect);
-    strip->create({0, 0}, {800, 25}, false);
-    status = strip;
-    auto picture = gui::Static::make(status);
-    picture->setType(gui::stype::kBitmap);
-    icon = picture;
-    icon->create({4, 2}, {20, 20});
-    setControlName(Value(icon), 1);
-    text = gui::Static::make(status);
-    text->create({30, 3}, {300, 20});
-    setControlName(Value(text), 2);
-    core::globals().set("oStatus", Value(status));
+    framework_test::HostMainWindow host({20, 20}, {800, 500});
+    main = host.main;
+    status = host.status;
+    icon = host.icon;
+    text = host.text;
   }
 
   std::shared_ptr<gui::Dialog> main;

@@ -14,6 +14,7 @@
 #include "ui/framework/dialog_builder.h"
 #include "ui/framework/focus.h"
 #include "ui/framework/layout.h"
+#include "ui/framework/tests/framework_fixture.h"
 
 namespace gui = platform::gui;
 namespace t = platform::gui::testing;
@@ -22,16 +23,13 @@ using namespace ui::framework;
 
 namespace {
 
-class LayoutTest : public ::testing::Test {
+class LayoutTest : public framework_test::FrameworkTest {
  protected:
   void SetUp() override {
-    core::declareFrameworkGlobals({});
-    core::globals().declare("yMDI", Value());
-    core::globals().declare("Fo_Ari10", "10.Arial");
+    FrameworkTest::SetUp();
     dlg = XDLG({}, "Lage", core::arr(600, 400, "F"));
     area = static_cast<gui::Dialog&>(*gui::requireControl(dlg)).drawingArea();
   }
-  void TearDown() override { t::resetProgram(); }
 
   // A field at pos with a label left of it and a selection button right of it.
   gui::Control::Ref field(gui::Point pos, const char* code) {

@@ -19,6 +19,7 @@
 #include "ui/framework/focus.h"
 #include "ui/framework/modal.h"
 #include "ui/framework/push_bar.h"
+#include "ui/framework/tests/framework_fixture.h"
 
 namespace gui = platform::gui;
 namespace t = platform::gui::testing;
@@ -29,19 +30,8 @@ using namespace ui::framework;
 
 namespace {
 
-class ModalDialogTest : public ::testing::Test {
+class ModalDialogTest : public framework_test::FrameworkTest {
  protected:
-  void SetUp() override {
-    core::declareFrameworkGlobals({});
-    core::globals().declare("yMDI", Value());
-    core::globals().declare("ycr", "\r\n");
-    core::globals().declare("Fo_Ari10", "10.Arial");
-  }
-  void TearDown() override {
-    dbf::closeAll();
-    t::resetProgram();
-  }
-
   static std::shared_ptr<gui::Dialog> dialogOf(const Value& dlg) {
     return std::static_pointer_cast<gui::Dialog>(gui::requireControl(dlg));
   }

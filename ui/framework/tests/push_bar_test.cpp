@@ -15,6 +15,7 @@
 #include "ui/framework/dialog_builder.h"
 #include "ui/framework/failed_field.h"
 #include "ui/framework/push_bar.h"
+#include "ui/framework/tests/framework_fixture.h"
 
 namespace gui = platform::gui;
 namespace t = platform::gui::testing;
@@ -24,19 +25,8 @@ using namespace ui::framework;
 
 namespace {
 
-class PushBarTest : public ::testing::Test {
+class PushBarTest : public framework_test::FrameworkTest {
  protected:
-  void SetUp() override {
-    core::declareFrameworkGlobals({});
-    core::globals().declare("yMDI", Value());
-    core::globals().declare("ycr", "\r\n");
-    core::globals().declare("Fo_Ari10", "10.Arial");
-  }
-  void TearDown() override {
-    clearFailedField();
-    t::resetProgram();
-  }
-
   // A dialog whose drawing area is W pixels wide, with the standard layout cursor.
   static gui::Control::Ref area(int width, int height = 200) {
     const Value dlg = XDLG({}, "Leiste", core::arr(width, height, "F"));
