@@ -14,6 +14,7 @@
 #include "platform/gui/testing/gui_testing.h"
 #include "platform/thread/thread.h"
 #include "sample/guest_register.h"
+#include "sample/tests/sample_fixture.h"
 #include "tests/support/temp_drives.h"
 #include "ui/classes/classes.h"
 #include "ui/framework/host_windows.h"
@@ -30,14 +31,8 @@ namespace {
 
 constexpr int kToolkitF1 = 0x01000030;  // the toolkit's number of the F1 key
 
-class SampleFrameworkTest : public ::testing::Test {
+class SampleFrameworkTest : public sample_testing::SampleProgramTest {
  protected:
-  void SetUp() override {
-    sample::writeDemoData(kDir);
-    sample::startRegister(kDir);
-  }
-  void TearDown() override { t::resetProgram(); }
-
   // The main window running its events, as the program runs it.
   void startProgram() {
     run = std::make_unique<t::MainRun>([] {
@@ -61,12 +56,6 @@ class SampleFrameworkTest : public ::testing::Test {
     if (!text || !icon || !gui::requireControl(line)->isVisible()) return {"", 0};
     return {t::shownText(text), icon->bitmapCaption()};
   }
-  static gui::Control::Ref iconButton(const gui::Control::Ref& dialog, int bitmap) {
-    auto found = t::findAll(dialog, [bitmap](const gui::Control::Ref& c) {
-      return c->kind() == gui::Kind::PushButton && c->bitmapCaption() == bitmap;
-    });
-    return found.empty() ? nullptr : found.front();
-  }
   gui::Control::Ref openSettings() {
     t::click(t::findByCaption(main, "Einstellungen"));
     gui::Control::Ref dialog = t::waitForWindow("Einstellungen");
@@ -86,15 +75,7 @@ class SampleFrameworkTest : public ::testing::Test {
   static bool helpShows(const std::string& part) {
     return t::waitUntil([&] { return helpText().find(part) != std::string::npos; });
   }
-  std::string stored(const std::string& fname) {
-    dbf::Table ini(dbf::hostPath(kDir + "ini", ".dbf"), {.readOnly = true});
-    for (ini.goTop(); !ini.eof(); ini.skip(1))
-      if (core::rtrim(ini.get("FNAME").text()) == fname) return core::rtrim(ini.get("DATA").text());
-    return "<none>";
-  }
 
-  static inline const std::string kDir = "C:\\ZOV\\";
-  testing_support::TempDrives drives;
   std::unique_ptr<t::MainRun> run;
   gui::Control::Ref main;
 };

@@ -15,6 +15,7 @@
 #include "platform/thread/thread.h"
 #include "sample/guest_card.h"
 #include "sample/guest_register.h"
+#include "sample/tests/sample_fixture.h"
 #include "tests/support/temp_drives.h"
 #include "ui/classes/classes.h"
 
@@ -24,33 +25,19 @@ namespace dbf = platform::dbf;
 using core::Value;
 using namespace std::chrono_literals;
 
-// The leak check of this test program is set in settings_test.cpp.
-
 namespace {
 
 // The toolkit's numbers of the keys and the Ctrl modifier (t::pressKey takes them).
 constexpr int kToolkitA = 0x41, kToolkitUUmlaut = 0xDC, kToolkitDown = 0x01000015, kToolkitCtrl = 0x04000000;
 
-class GuestCardTest : public ::testing::Test {
+class GuestCardTest : public sample_testing::SampleProgramTest {
  protected:
-  void SetUp() override {
-    sample::writeDemoData(kDir);
-    sample::startRegister(kDir);
-  }
-  void TearDown() override { t::resetProgram(); }
-
   // The card's field bound to a table field.
   static gui::Control::Ref field(const gui::Control::Ref& card, const std::string& name) {
     auto found = t::findAll(card, [&](const gui::Control::Ref& c) {
       const Value cargo = c->cargo();
       return cargo.isObject() && cargo.object()->hasMember("Name") &&
              core::memberOf(cargo, "Name").textOr("") == name;
-    });
-    return found.empty() ? nullptr : found.front();
-  }
-  static gui::Control::Ref buttonWithBitmap(const gui::Control::Ref& root, int bitmap) {
-    auto found = t::findAll(root, [&](const gui::Control::Ref& c) {
-      return c->kind() == gui::Kind::PushButton && c->bitmapCaption() == bitmap;
     });
     return found.empty() ? nullptr : found.front();
   }
@@ -70,9 +57,6 @@ class GuestCardTest : public ::testing::Test {
       t::pressKey(edit, kToolkitA, kToolkitCtrl, "\x01");
     t::typeText(edit, text);
   }
-
-  static inline const std::string kDir = "C:\\ZOV\\";
-  testing_support::TempDrives drives;
 };
 
 TEST_F(GuestCardTest, TheOperatorFillsEveryFieldSavesAndTheTableHoldsIt) {
@@ -107,13 +91,13 @@ TEST_F(GuestCardTest, TheOperatorFillsEveryFieldSavesAndTheTableHoldsIt) {
   t::pressKey(field(card, "GAST->LAND"), kToolkitDown);
   EXPECT_EQ(field(card, "GAST->LAND")->value().text(), "Schweiz");
   // One more night with the spin button, the yes/no and the check box switched, a room type.
-  t::click(buttonWithBitmap(card, 164));
+  t::click(iconButton(card, 164));
   ASSERT_TRUE(t::waitUntil([&] { return t::shownText(field(card, "GAST->NAECHTE")) == "3"; }));
   t::click(field(card, "GAST->STAMMG"));
   t::click(field(card, "GAST->RAUCHER"));
   t::clickRadioRow(field(card, "GAST->ZIMMART"), 3);
   // The room from the picker.
-  t::click(buttonWithBitmap(card, 131));
+  t::click(iconButton(card, 131));
   gui::Control::Ref picker = t::waitForWindow("Zimmer w\xE4hlen");
   ASSERT_TRUE(picker);
   gui::Control::Ref rooms;

@@ -24,8 +24,6 @@ using sample_testing::Rows;
 using namespace core::literals;
 using namespace std::chrono_literals;
 
-// The leak check is off for this test program (settings_test.cpp says why).
-
 namespace {
 
 class SampleGuestListTest : public sample_testing::SampleProgramTest {

@@ -10,6 +10,8 @@
 
 #include "core/globals.h"
 #include "core/text.h"
+#include "platform/dbf/table.h"
+#include "platform/dbf/workarea.h"
 #include "platform/gui/control.h"
 #include "platform/gui/testing/gui_testing.h"
 #include "platform/thread/thread.h"
@@ -103,6 +105,14 @@ class SampleProgramTest : public ::testing::Test {
     if (icon != line) return icon->bitmapCaption() == 150 ? "E" : icon->bitmapCaption() == 151 ? "W" : "I";
     const std::string text = core::ltrim(gt::shownText(line));
     return core::startsWith(text, "Fehler: ") ? "E" : core::startsWith(text, "Achtung: ") ? "W" : "I";
+  }
+
+  // The settings table's data of a row as stored ("<none>" without the row).
+  static std::string stored(const std::string& fname) {
+    platform::dbf::Table ini(platform::dbf::hostPath(kDir + "ini", ".dbf"), {.readOnly = true});
+    for (ini.goTop(); !ini.eof(); ini.skip(1))
+      if (core::rtrim(ini.get("FNAME").text()) == fname) return core::rtrim(ini.get("DATA").text());
+    return "<none>";
   }
 
   static inline const std::string kDir = "C:\\ZOV\\";

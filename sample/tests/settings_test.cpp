@@ -11,6 +11,7 @@
 #include "platform/gui/testing/gui_testing.h"
 #include "platform/thread/thread.h"
 #include "sample/guest_register.h"
+#include "sample/tests/sample_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_drives.h"
 #include "ui/classes/classes.h"
@@ -24,39 +25,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class SampleSettingsTest : public ::testing::Test {
+class SampleSettingsTest : public sample_testing::SampleProgramTest {
  protected:
-  void SetUp() override {
-    sample::writeDemoData(kDir);
-    sample::startRegister(kDir);
-  }
-  void TearDown() override { t::resetProgram(); }
-
-  // The settings table's data of a row as stored.
-  std::string stored(const std::string& fname) {
-    dbf::Table ini(dbf::hostPath(kDir + "ini", ".dbf"), {.readOnly = true});
-    for (ini.goTop(); !ini.eof(); ini.skip(1))
-      if (core::rtrim(ini.get("FNAME").text()) == fname) return core::rtrim(ini.get("DATA").text());
-    return "<none>";
-  }
-
   // The settings dialog opened from the main window, as the operator does it.
   static void openFromMainWindow() {
     platform::thread::cargo() = ui::classes::ZTHREAD().create();
     sample::openMainWindow();
     sample::openSettings();
   }
-
-  // The button of the dialog's bar that shows the icon (105 OK, 106 Abbrechen).
-  static gui::Control::Ref iconButton(const gui::Control::Ref& dialog, int bitmap) {
-    auto found = t::findAll(dialog, [bitmap](const gui::Control::Ref& c) {
-      return c->kind() == gui::Kind::PushButton && c->bitmapCaption() == bitmap;
-    });
-    return found.empty() ? nullptr : found.front();
-  }
-
-  static inline const std::string kDir = "C:\\ZOV\\";
-  testing_support::TempDrives drives;
 };
 
 TEST_F(SampleSettingsTest, TheOperatorChangesTheTownAndTheSettingsTableHoldsIt) {
