@@ -218,6 +218,25 @@ std::string cp1252Of(const std::wstring& w) {
   return s;
 }
 
+// The OS refuses plain paths from MAX_PATH characters on (directories from MAX_PATH - 12), so
+// a backup copy one folder deeper than a deep installation file would fail. Longer paths take
+// the form that lifts the limit; it needs a complete path without "." or "..", which a parsed
+// program path is.
+constexpr std::wstring_view kLongPrefix = L"\\\\?\\";
+constexpr std::wstring_view kLongSharePrefix = L"\\\\?\\UNC\\";
+
+std::wstring longPathForm(std::wstring path) {
+  if (path.size() < MAX_PATH - 12 || path.starts_with(kLongPrefix)) return path;
+  if (path.starts_with(L"\\\\")) return std::wstring(kLongSharePrefix) + path.substr(2);
+  return std::wstring(kLongPrefix) + path;
+}
+
+std::wstring withoutLongPrefix(std::wstring path) {
+  if (path.starts_with(kLongSharePrefix)) return L"\\\\" + path.substr(kLongSharePrefix.size());
+  if (path.starts_with(kLongPrefix)) return path.substr(kLongPrefix.size());
+  return path;
+}
+
 std::optional<Resolved> resolve(std::string_view winPath) {
   auto p = parseProgramPath(winPath);
   if (!p) return std::nullopt;
@@ -227,7 +246,7 @@ std::optional<Resolved> resolve(std::string_view winPath) {
   r.parsed = *p;
   Parsed noSlash = *p;
   noSlash.trailingSlash = false;
-  r.host = stdfs::path(wideOf(noSlash.text()));
+  r.host = stdfs::path(longPathForm(wideOf(noSlash.text())));
   std::error_code ec;
   r.exists = stdfs::exists(r.host, ec);
   // "C:\x\" names a directory; when x is a file the path is wrong (the host path carries no
@@ -310,6 +329,15 @@ bool isExeName(std::string_view winName) {
   return core::endsWith(u, ".EXE") || core::endsWith(u, ".COM");
 }
 
+// An entry of a host directory. A link is neither a directory nor a file here: it is never
+// followed.
+struct HostChild {
+  stdfs::path path;
+  bool isDir = false;
+  bool isFile = false;
+  bool isLink = false;
+};
+
 stdfs::path hostName(const std::string& winName) {
 #ifdef _WIN32
   return stdfs::path(wideOf(winName));
@@ -320,14 +348,37 @@ stdfs::path hostName(const std::string& winName) {
 
 #ifdef _WIN32
 
+// The OS's own calls take long paths; the runtime library's status calls may not.
 bool hostIsFile(const stdfs::path& p) {
-  std::error_code ec;
-  return stdfs::is_regular_file(p, ec);
+  DWORD a = GetFileAttributesW(p.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool hostIsDir(const stdfs::path& p) {
-  std::error_code ec;
-  return stdfs::is_directory(p, ec);
+  DWORD a = GetFileAttributesW(p.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::vector<HostChild> hostChildren(const stdfs::path& dir) {
+  std::vector<HostChild> out;
+  WIN32_FIND_DATAW data;
+  const std::wstring pattern = longPathForm((dir / L"*").wstring());
+  HANDLE h = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                              FIND_FIRST_EX_LARGE_FETCH);
+  if (h == INVALID_HANDLE_VALUE) return out;
+  do {
+    const std::wstring_view name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    HostChild c;
+    // A child of a short path may itself lie past the limit.
+    c.path = stdfs::path(longPathForm((dir / data.cFileName).wstring()));
+    c.isLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    c.isDir = !c.isLink && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    c.isFile = !c.isLink && !c.isDir;
+    out.push_back(std::move(c));
+  } while (FindNextFileW(h, &data));
+  FindClose(h);
+  return out;
 }
 
 bool hostInUse(const stdfs::path& p) {
@@ -355,21 +406,18 @@ bool hostHidden(const stdfs::path& p, const std::string&) {
   return a != INVALID_FILE_ATTRIBUTES && (a & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
 }
 
-// A plain file or a directory (links followed): its kind, size and last change.
+// A plain file or a directory: its kind, size and last change.
 bool hostEntryStatus(const stdfs::path& p, bool& isDir, std::uintmax_t& size, std::time_t& mtime) {
-  std::error_code ec;
-  auto st = stdfs::status(p, ec);
-  if (ec || !(stdfs::is_regular_file(st) || stdfs::is_directory(st))) return false;
-  isDir = stdfs::is_directory(st);
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(p.c_str(), GetFileExInfoStandard, &data)) return false;
+  isDir = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   // 100-ns steps since 1601 to seconds since 1970.
   ULARGE_INTEGER t;
   t.LowPart = data.ftLastWriteTime.dwLowDateTime;
   t.HighPart = data.ftLastWriteTime.dwHighDateTime;
   mtime = static_cast<std::time_t>(t.QuadPart / 10000000ULL - 11644473600ULL);
-  size = isDir ? 0 : stdfs::file_size(p, ec);
-  return !ec;
+  size = isDir ? 0 : (static_cast<std::uintmax_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  return true;
 }
 
 #else
@@ -428,14 +476,28 @@ bool hostEntryStatus(const stdfs::path& p, bool& isDir, std::uintmax_t& size, st
   return true;
 }
 
+std::vector<HostChild> hostChildren(const stdfs::path& dir) {
+  std::vector<HostChild> out;
+  std::error_code ec;
+  for (stdfs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e2;
+    HostChild c;
+    c.path = it->path();
+    c.isLink = it->is_symlink(e2);
+    c.isDir = !c.isLink && it->is_directory(e2);
+    c.isFile = !c.isLink && it->is_regular_file(e2);
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
 #endif
 
-// Directories holding a file in use cannot be renamed or removed whole, as on Windows.
+// Directories holding a file in use cannot be renamed or removed whole, as on Windows. Links
+// are not followed.
 bool treeInUse(const stdfs::path& dir) {
-  std::error_code ec;
-  for (stdfs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code e2;
-    if (it->is_regular_file(e2) && !it->is_symlink(e2) && hostInUse(it->path())) return true;
+  for (const auto& child : hostChildren(dir)) {
+    if (child.isDir ? treeInUse(child.path) : child.isFile && hostInUse(child.path)) return true;
   }
   return false;
 }
@@ -444,18 +506,11 @@ bool treeInUse(const stdfs::path& dir) {
 // are removed themselves and never followed.
 void removeHostTree(const stdfs::path& dir) {
   std::error_code ec;
-  std::vector<stdfs::path> children;
-  for (stdfs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    children.push_back(it->path());
-  for (const auto& child : children) {
-    auto st = stdfs::symlink_status(child, ec);
-    if (ec) continue;
-    if (stdfs::is_directory(st)) {
-      removeHostTree(child);
-    } else if (stdfs::is_regular_file(st) && hostInUse(child)) {
-      continue;
-    } else {
-      stdfs::remove(child, ec);
+  for (const auto& child : hostChildren(dir)) {
+    if (child.isDir) {
+      removeHostTree(child.path);
+    } else if (!child.isFile || !hostInUse(child.path)) {
+      stdfs::remove(child.path, ec);
     }
   }
   stdfs::remove(dir, ec);
@@ -466,7 +521,7 @@ void removeHostTree(const stdfs::path& dir) {
 std::optional<std::string> fromHostLocked(const State& s, const stdfs::path& hostPath) {
 #ifdef _WIN32
   (void)s;
-  return cp1252Of(hostPath.wstring());
+  return cp1252Of(withoutLongPrefix(hostPath.wstring()));
 #else
   std::error_code ec;
   stdfs::path abs = hostPath.is_absolute() ? hostPath : stdfs::absolute(hostPath, ec);
@@ -804,26 +859,25 @@ std::vector<DirEntry> listDir(std::string_view winPattern, bool withDirs) {
   auto dir = resolve(dirPart.text());
   if (!dir || !dir->exists || !hostIsDir(dir->host)) return out;
 
-  std::error_code ec;
-  for (stdfs::directory_iterator it(dir->host, ec), end; !ec && it != end; it.increment(ec)) {
+  for (const auto& child : hostChildren(dir->host)) {
 #ifdef _WIN32
-    std::string name = cp1252Of(it->path().filename().wstring());
+    std::string name = cp1252Of(child.path.filename().wstring());
 #else
-    std::string onHost = it->path().filename().string();
+    std::string onHost = child.path.filename().string();
     // Names a program path cannot address are left out: the program could not use them.
     if (!roundTrips(onHost) || onHost.find('\\') != std::string::npos) continue;
     std::string name = core::fromUtf8(onHost);
 #endif
     if (!wildcardMatch(pattern, name)) continue;
 #ifdef _WIN32
-    if (hostHidden(it->path(), name)) continue;
+    if (hostHidden(child.path, name)) continue;
 #else
-    if (hostHidden(it->path(), onHost)) continue;
+    if (hostHidden(child.path, onHost)) continue;
 #endif
     DirEntry e;
     std::time_t mtime = 0;
     // One status per entry: a folder of thousands of files is listed for every backup.
-    if (!hostEntryStatus(it->path(), e.isDir, e.size, mtime)) continue;
+    if (!hostEntryStatus(child.path, e.isDir, e.size, mtime)) continue;
     if (e.isDir && !withDirs) continue;
     std::tm tm{};
 #ifdef _WIN32
@@ -854,7 +908,18 @@ bool makeDir(std::string_view winDir) {
   auto r = resolve(winDir);
   if (!r) return false;
   std::error_code ec;
+#ifdef _WIN32
+  // One level after the other: the runtime library cannot climb to the root of a long path.
+  Parsed level = r->parsed;
+  level.parts.clear();
+  level.trailingSlash = false;
+  for (const auto& part : r->parsed.parts) {
+    level.parts.push_back(part);
+    CreateDirectoryW(longPathForm(wideOf(level.text())).c_str(), nullptr);
+  }
+#else
   stdfs::create_directories(r->host, ec);
+#endif
   // A link in the directory's place is no directory of ours: what is written there would
   // land wherever it points.
   return stdfs::is_directory(stdfs::symlink_status(r->host, ec));
