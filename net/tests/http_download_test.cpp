@@ -104,10 +104,17 @@ TEST_F(Downloads, FilesAreBytesAndOnlyTheServersNotFoundPageIsMissing) {
 }
 
 TEST_F(Downloads, UserAndPasswordReachTheServer) {
+  server.requireBasicAuth("/secret/", "hotel", "gaestebuch");
+  server.setResponse("/secret/a.txt", 200, "inside");
+  EXPECT_EQ(net::XHTTP_READ_FILE(url("/secret/a.txt"), "hotel", "gaestebuch"), "inside");
+  EXPECT_EQ(net::XHTTP_READ_FILE(url("/secret/a.txt"), "hotel", "wrong"), "");
+}
+
+TEST_F(Downloads, APasswordWithAnUmlautReachesTheServerAsItsWindows1252Bytes) {
   server.requireBasicAuth("/secret/", "hotel", "g\xE4stebuch");
   server.setResponse("/secret/a.txt", 200, "inside");
   EXPECT_EQ(net::XHTTP_READ_FILE(url("/secret/a.txt"), "hotel", "g\xE4stebuch"), "inside");
-  EXPECT_EQ(net::XHTTP_READ_FILE(url("/secret/a.txt"), "hotel", "wrong"), "");
+  EXPECT_EQ(net::XHTTP_READ_FILE(url("/secret/a.txt"), "hotel", "g\xC3\xA4stebuch"), "") << "not as UTF-8";
 }
 
 TEST_F(Downloads, AStalledServerIsAFailedRequest) {
@@ -209,8 +216,11 @@ TEST_F(Downloads, TheCauseOfAFailedRequestGoesToStandardError) {
   const Case cases[] = {
       {url("/broken.dll"), {url("/broken.dll"), "500", "Internal Server Error"}},
       {url("/missing.dll"), {url("/missing.dll"), "404"}},
-      // libcurl's own words for a refused connection.
-      {refused, {refused, "onnect"}},
+#ifdef _WIN32
+      {refused, {refused, "12029"}},  // ERROR_WINHTTP_CANNOT_CONNECT
+#else
+      {refused, {refused, "onnect"}},  // libcurl's own words for a refused connection
+#endif
       {"http://hotel:geheim@127.0.0.1:" + std::to_string(gonePort) + "/x", {"***@127.0.0.1"}},
   };
   for (const auto& c : cases) {

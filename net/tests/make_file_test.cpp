@@ -102,8 +102,10 @@ TEST_F(MakeFile, FetchedFromTheSubPathInLowerCaseAndStoredUnderTheGivenName) {
   EXPECT_EQ(r.waitWindows, std::vector<std::string>{waitText}) << "once, and is closed afterwards (make)";
   EXPECT_TRUE(r.boxes.empty());
   EXPECT_EQ(server.requestCount("/zov/program/hilfe/preise.txt"), 1);
-  EXPECT_EQ(readHostFile(dataDir() / "Preise.TXT"), "Zimmerpreise 2026\r\n") << "the name as passed";
-  EXPECT_FALSE(stdfs::exists(dataDir() / "preise.txt"));
+  EXPECT_EQ(readHostFile(dataDir() / "Preise.TXT"), "Zimmerpreise 2026\r\n");
+  std::vector<std::string> names;
+  for (const auto& e : stdfs::directory_iterator(dataDir())) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"Preise.TXT"}) << "the name as passed";
 }
 
 TEST_F(MakeFile, FailuresAreReportedOrKeptSilent) {
