@@ -8,9 +8,9 @@
 
 #include "core/failure.h"
 #include "core/text.h"
+#include "net/hooks.h"
 #include "net/server.h"
 #include "platform/fs/fs.h"
-#include "platform/gui/boxes.h"
 #include "platform/http/request.h"
 #include "platform/http/staged_file.h"
 #include "platform/thread/guard.h"
@@ -210,7 +210,7 @@ bool joinParts(const std::string& url, const std::string& user, const std::strin
     reportFailure(describe(url, "the parts hold " + std::to_string(out.size()) +
                                     " bytes, the length header says " +
                                     std::to_string(static_cast<long long>(expected))));
-    platform::gui::messageBox("Längenfehler beim Download der Datei "_w + url);
+    showMessage("Längenfehler beim Download der Datei "_w + url);
     return false;
   }
   return out.size() > 0;

@@ -2,11 +2,10 @@
 
 #include "core/globals.h"
 #include "core/text.h"
-#include "data/wait_window.h"
+#include "net/hooks.h"
 #include "net/http_download.h"
 #include "net/server.h"
 #include "platform/fs/fs.h"
-#include "platform/gui/boxes.h"
 
 using namespace core::literals;
 
@@ -20,18 +19,19 @@ bool XHTTP_MAKE_FILE(const std::string& fileName, const std::string& subPath, bo
 
   auto fail = [&](const std::string& text) {
     if (errorText != nullptr) *errorText = text;
-    if (!silent) platform::gui::messageBox(text + abortLine, "Abbruch");
+    if (!silent) showMessage(text + abortLine, "Abbruch");
     return false;
   };
 
-  core::Value wait;
+  std::function<void()> closeWait;
   if (!silent)
-    wait = data::AYN_WAIT("Die benötigte Datei "_w + fileName + " wird aus dem Internet" + ycr + "geladen.");
+    closeWait =
+        showWaitWindow("Die benötigte Datei "_w + fileName + " wird aus dem Internet" + ycr + "geladen.");
   // Written into a file of its own first and put in place only when whole: a file cut short
   // (a full disk) is never left behind to be taken as fetched by the next call.
   const FileFetch fetched =
       XHTTP_READ_FILE_TO(updateServerUrl() + "/zov/program/" + subPath + core::lower(fileName), fileName);
-  data::closeWaitWindow(wait);
+  if (closeWait) closeWait();
 
   if (fetched == FileFetch::NotFetched)
     return fail("Die Datei " + fileName + " konnte nicht aus dem Internet geladen werden.");

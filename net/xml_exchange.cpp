@@ -3,12 +3,11 @@
 #include "core/failure.h"
 #include "core/globals.h"
 #include "core/text.h"
+#include "net/hooks.h"
 #include "net/http_download.h"
 #include "net/http_log.h"
 #include "net/utf8_answer.h"
 #include "platform/fs/fs.h"
-#include "platform/gui/boxes.h"
-#include "platform/gui/control.h"
 #include "platform/http/request.h"
 #include "platform/thread/guard.h"
 #include "platform/xml/well_formed.h"
@@ -24,17 +23,15 @@ const std::string kTestFile = "Test.xml";
 void offerTestFile(std::string& data, const core::Value& status) {
   if (!platform::fs::fileExists(kTestFile) || !core::globals().getOr("yMaster", false).logicalOr(false))
     return;
-  int answer = platform::gui::confirmBox(
-      "Datei TEST.xml versenden ?\r\nNein => es werden die Daten aus ZOV versandt", "TEST.xml senden ?");
-  if (answer != platform::gui::kYes) return;
+  if (!askYesNo("Datei TEST.xml versenden ?\r\nNein => es werden die Daten aus ZOV versandt",
+                "TEST.xml senden ?"))
+    return;
   try {
     data = platform::fs::readFile(kTestFile);
   } catch (const core::RuntimeFailure&) {
     return;
   }
-  if (status.isObject())
-    if (auto* control = dynamic_cast<platform::gui::Control*>(status.object().get()))
-      control->setCaption("Versand der Testdatei c:\\Test.xml");
+  if (status.isObject()) showStatus(status, "Versand der Testdatei c:\\Test.xml");
 }
 
 // The document as it goes out: UTF-8, and a declaration that says so.

@@ -12,18 +12,19 @@
 #include "data/framework.h"
 #include "data/hooks.h"
 #include "masks/number_mask.h"
+#include "net/windows.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/workarea.h"
 #include "platform/fs/fs.h"
 #include "platform/gui/boxes.h"
 #include "platform/gui/codes.h"
 #include "platform/gui/control.h"
-#include "sample/guest_card.h"
-#include "sample/help_index.h"
 #include "sample/data_check.h"
 #include "sample/dialog_parts.h"
+#include "sample/guest_card.h"
 #include "sample/guest_list.h"
 #include "sample/help_fetch.h"
+#include "sample/help_index.h"
 #include "sample/web_sync.h"
 #include "ui/classes/classes.h"
 #include "ui/classes/param_store.h"
@@ -99,6 +100,7 @@ void startRegister(const std::string& dataDir) {
   data::setMessageSink([](const std::string& text, const std::string& title) {
     gui::messageBox(text, title, Value(mainWindow()));
   });
+  net::showInWindows();  // the help fetch's wait window and boxes, the web exchange's question
 }
 
 Value openMainWindow() {
@@ -139,8 +141,9 @@ Value openMainWindow() {
   button(area,
          "Daten pr\xFC"
          "fen",
-         {380, 425}, action(openDataCheck), "Die Daten gegen ihren festgehaltenen Stand pr\xFC"
-                                            "fen");
+         {380, 425}, action(openDataCheck),
+         "Die Daten gegen ihren festgehaltenen Stand pr\xFC"
+         "fen");
   main->setHandler(gui::ev::kClose, action([main] { main->destroy(); }));
   showStatus("Bereit");
   installHotKeys(Value(main));

@@ -246,6 +246,29 @@ TEST_F(UpdateRun, TheDownloadPublishesItsShareAfterEachFile) {
   }
 }
 
+// A program file whose parts fall short of their length header: the download's own box says so
+// (in the updater's windows), then the run ends with the file that could not be fetched.
+TEST_F(UpdateRun, AProgramFileCutShortShowsTheLengthErrorThenEndsTheRun) {
+  publish(Offer{});
+  stdfs::remove(serverDir() / "zov.exeD" / "part.002");
+  std::unique_ptr<gt::MainRun> holder;
+  gt::MainRun& run = *startUpdate(holder);
+  auto lengthError = gt::waitForBox();
+  ASSERT_TRUE(lengthError.has_value());
+  EXPECT_EQ(lengthError->text,
+            "L\xE4ngenfehler beim Download der Datei " + server.baseUrl() + "/zov/program/zov.exe");
+  ASSERT_TRUE(gt::pressBoxButton("OK"));
+  ASSERT_TRUE(gt::waitUntil([&] {
+    auto next = gt::openBox();
+    return next && next->title == "Abbruch";
+  }));
+  EXPECT_TRUE(core::startsWith(gt::openBox()->text, "Die Datei zov.exe konnte nicht heruntergeladen werden"))
+      << gt::openBox()->text;
+  gt::Outcome outcome = pressAndWait(run, "OK");
+  EXPECT_EQ(outcome.how, gt::Outcome::How::Ended) << outcome.describe();
+  EXPECT_EQ(readHostFile(install("readme.txt")), "old readme\r\n") << "nothing was installed";
+}
+
 // Where the list of downloads goes, a folder appears while the last file is fetched.
 void blockTheListOfDownloads(UpdateRun& r) {
   const stdfs::path host = r.serverDir() / "sub" / "neu.txt";

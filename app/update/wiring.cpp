@@ -3,6 +3,7 @@
 #include "app/update/driver.h"
 #include "app/update/selection.h"
 #include "data/hooks.h"
+#include "net/windows.h"
 #include "platform/gui/boxes.h"
 
 namespace app {
@@ -15,6 +16,7 @@ void wireProgram() {
   // and ends the program.
   data::setRuntimeErrorSink(
       [](const std::string& symbol) { platform::gui::messageBox("Fehler: " + symbol, "Laufzeitfehler"); });
+  net::showInWindows();
 }
 
 }  // namespace app

@@ -2,16 +2,20 @@
 #include "net/http_download.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#ifndef _WIN32
 #include <sys/resource.h>
 
 #include <csignal>
-#include <filesystem>
+#endif
 
 #include "core/failure.h"
 #include "core/object.h"
 #include "core/text.h"
 #include "net/server.h"
-#include "platform/gui/testing/gui_testing.h"
+#include "net/tests/recorded_hooks.h"
 #include "platform/http/request.h"
 #include "platform/http/testing.h"
 #include "platform/thread/guard.h"
@@ -28,7 +32,6 @@ using testing_support::HttpServer;
 using testing_support::readHostFile;
 using testing_support::writeHostFile;
 namespace stdfs = std::filesystem;
-namespace gt = platform::gui::testing;
 
 namespace {
 
@@ -46,12 +49,10 @@ class Downloads : public ::testing::Test {
     net::setUpdateServerUrl(server.baseUrl());
     platform::thread::cargo() = ui::classes::ZTHREAD().create();
   }
-  void TearDown() override {
-    platform::http::setTimeouts(saved_);
-    gt::resetProgram();
-  }
+  void TearDown() override { platform::http::setTimeouts(saved_); }
   std::string url(const std::string& path) const { return server.baseUrl() + path; }
 
+  net_testing::RecordedHooks shown;
   HttpServer server;
   platform::http::Timeouts saved_;
 };
@@ -103,10 +104,17 @@ TEST_F(Downloads, FilesAreBytesAndOnlyTheServersNotFoundPageIsMissing) {
 }
 
 TEST_F(Downloads, UserAndPasswordReachTheServer) {
+  server.requireBasicAuth("/secret/", "hotel", "gaestebuch");
+  server.setResponse("/secret/a.txt", 200, "inside");
+  EXPECT_EQ(net::XHTTP_READ_FILE(url("/secret/a.txt"), "hotel", "gaestebuch"), "inside");
+  EXPECT_EQ(net::XHTTP_READ_FILE(url("/secret/a.txt"), "hotel", "wrong"), "");
+}
+
+TEST_F(Downloads, APasswordWithAnUmlautReachesTheServerAsItsWindows1252Bytes) {
   server.requireBasicAuth("/secret/", "hotel", "g\xE4stebuch");
   server.setResponse("/secret/a.txt", 200, "inside");
   EXPECT_EQ(net::XHTTP_READ_FILE(url("/secret/a.txt"), "hotel", "g\xE4stebuch"), "inside");
-  EXPECT_EQ(net::XHTTP_READ_FILE(url("/secret/a.txt"), "hotel", "wrong"), "");
+  EXPECT_EQ(net::XHTTP_READ_FILE(url("/secret/a.txt"), "hotel", "g\xC3\xA4stebuch"), "") << "not as UTF-8";
 }
 
 TEST_F(Downloads, AStalledServerIsAFailedRequest) {
@@ -132,22 +140,16 @@ TEST_F(Downloads, SplitProgramFilesAreJoined) {
   EXPECT_EQ(server.requestCount("/zov/program/one.exeD/part.001"), 0);
   // A missing first part gives nothing, without a message.
   EXPECT_EQ(net::XHTTP_READ_FILE(url("/zov/program/none.exe")), "");
-  EXPECT_FALSE(gt::openBox().has_value());
+  EXPECT_TRUE(shown.messages().empty());
 }
 
 TEST_F(Downloads, AShortSplitFileIsALengthError) {
   server.setResponse("/zov/program/zov.exeD/part.001", 200, "0000000005ABC");
-  std::string result = "unset";
-  gt::MainRun run([&] {
-    platform::thread::cargo() = ui::classes::ZTHREAD().create();
-    result = net::XHTTP_READ_FILE(url("/zov/program/zov.exe"));
-  });
-  auto box = gt::waitForBox();
-  ASSERT_TRUE(box.has_value());
-  EXPECT_EQ(box->text, "Längenfehler beim Download der Datei "_w + url("/zov/program/zov.exe"));
-  EXPECT_TRUE(gt::pressBoxButton("OK"));
-  EXPECT_EQ(run.wait().how, gt::Outcome::How::Returned);
-  EXPECT_EQ(result, "");
+  EXPECT_EQ(net::XHTTP_READ_FILE(url("/zov/program/zov.exe")), "");
+  // A box with the main window's title.
+  EXPECT_EQ(shown.messages(),
+            (std::vector<net_testing::Shown>{
+                {"Längenfehler beim Download der Datei "_w + url("/zov/program/zov.exe"), ""}}));
 }
 
 TEST_F(Downloads, WithoutARequestObjectEveryReadIsEmptyAndNothingEndsTheRun) {
@@ -170,7 +172,7 @@ TEST_F(Downloads, WithoutARequestObjectEveryReadIsEmptyAndNothingEndsTheRun) {
   EXPECT_FALSE(stdfs::exists(drives.host('C') / "ZOV" / "ums_43G" / "a.dll"));
   EXPECT_TRUE(stdfs::is_empty(drives.host('C') / "ZOV" / "ums_43G"));
   EXPECT_EQ(server.totalRequests(), 0);
-  EXPECT_FALSE(gt::openBox().has_value());
+  EXPECT_TRUE(shown.messages().empty());
 }
 
 TEST_F(Downloads, CompressedAnswersGiveTheFilesOwnBytes) {
@@ -190,19 +192,12 @@ TEST_F(Downloads, CompressedAnswersGiveTheFilesOwnBytes) {
   server.setHandler("/zov/program/zov.exeD/part.001", gzipReply(header + program.substr(0, 1000)));
   server.setHandler("/zov/program/zov.exeD/part.002", gzipReply(program.substr(1000)));
 
-  // As the program thread: a split file that does not add up would show its box.
-  const auto end = gt::runAsMain(
-      [&] {
-        platform::thread::cargo() = ui::classes::ZTHREAD().create();
-        EXPECT_EQ(net::XHTTP_READ_TEXT(url("/zov/program/dir_upd.txt")), manifest);
-        EXPECT_EQ(net::XHTTP_READ_FILE(url("/zov/program/zov-help.chm")), program);
-        EXPECT_EQ(net::XHTTP_READ_FILE(url("/zov/program/zov.exe")), program);
-        EXPECT_EQ(net::XHTTP_READ_FILE_TO(url("/zov/program/zov.exe"), "C:\\ZOV\\ums_43G\\zov.exe"),
-                  net::FileFetch::Written);
-      },
-      std::chrono::seconds(20));
-  EXPECT_EQ(end.how, gt::Outcome::How::Returned) << end.describe();
-  EXPECT_FALSE(gt::openBox().has_value());
+  EXPECT_EQ(net::XHTTP_READ_TEXT(url("/zov/program/dir_upd.txt")), manifest);
+  EXPECT_EQ(net::XHTTP_READ_FILE(url("/zov/program/zov-help.chm")), program);
+  EXPECT_EQ(net::XHTTP_READ_FILE(url("/zov/program/zov.exe")), program);
+  EXPECT_EQ(net::XHTTP_READ_FILE_TO(url("/zov/program/zov.exe"), "C:\\ZOV\\ums_43G\\zov.exe"),
+            net::FileFetch::Written);
+  EXPECT_TRUE(shown.messages().empty()) << "a split file that does not add up would show its box";
   EXPECT_EQ(readHostFile(drives.host('C') / "ZOV" / "ums_43G" / "zov.exe"), program);
 }
 
@@ -221,8 +216,11 @@ TEST_F(Downloads, TheCauseOfAFailedRequestGoesToStandardError) {
   const Case cases[] = {
       {url("/broken.dll"), {url("/broken.dll"), "500", "Internal Server Error"}},
       {url("/missing.dll"), {url("/missing.dll"), "404"}},
-      // libcurl's own words for a refused connection.
-      {refused, {refused, "onnect"}},
+#ifdef _WIN32
+      {refused, {refused, "12029"}},  // ERROR_WINHTTP_CANNOT_CONNECT
+#else
+      {refused, {refused, "onnect"}},  // libcurl's own words for a refused connection
+#endif
       {"http://hotel:geheim@127.0.0.1:" + std::to_string(gonePort) + "/x", {"***@127.0.0.1"}},
   };
   for (const auto& c : cases) {
@@ -297,14 +295,20 @@ TEST_F(FileDownloads, FilesAreWrittenAsTheyArriveAndOnlyWhenWhole) {
   EXPECT_EQ(names(), (std::vector<std::string>{"B.DLL", "a.dll"}));
 }
 
-TEST_F(FileDownloads, AnExistingFileIsReplacedWhenTheNewOneIsWholeAndALinkIsNotFollowed) {
+TEST_F(FileDownloads, AnExistingFileIsReplacedWhenTheNewOneIsWhole) {
   server.setResponse("/zov/program/a.dll", 200, "new a.dll");
   writeHostFile(staging() / "a.dll", "old a.dll and longer");
   EXPECT_EQ(fetch("/zov/program/fehlt.dll", "a.dll"), net::FileFetch::NotFetched);
   EXPECT_EQ(readHostFile(staging() / "a.dll"), "old a.dll and longer");
   EXPECT_EQ(fetch("/zov/program/a.dll", "A.DLL"), net::FileFetch::Written);  // the name as it is on disk
   EXPECT_EQ(readHostFile(staging() / "a.dll"), "new a.dll");
+  EXPECT_EQ(names(), std::vector<std::string>{"a.dll"});
+}
 
+// Linux only: a symbolic link needs a privilege on Windows, and the full disk comes from the
+// file size limit (tests/windows_skips.txt).
+#ifndef _WIN32
+TEST_F(FileDownloads, ALinkAtTheTargetIsReplacedNotFollowed) {
   writeHostFile(drives.host('D') / "ini.dbf", "the hotel's settings");
   stdfs::create_symlink(drives.host('D') / "ini.dbf", staging() / "b.dll");
   server.setResponse("/zov/program/b.dll", 200, "new b.dll");
@@ -332,6 +336,7 @@ TEST_F(FileDownloads, AFileThatDoesNotReachTheDiskWholeIsNotWritten) {
   EXPECT_EQ(readHostFile(staging() / "a.dll"), "old a.dll");
   EXPECT_EQ(names(), std::vector<std::string>{"a.dll"});
 }
+#endif
 
 TEST_F(FileDownloads, SplitProgramFilesAreJoinedOnDisk) {
   const std::string program = allByteValues() + std::string(100000, 'X') + allByteValues();
@@ -346,28 +351,21 @@ TEST_F(FileDownloads, SplitProgramFilesAreJoinedOnDisk) {
   EXPECT_TRUE(readHostFile(staging() / "zov.exe") == program);
   EXPECT_EQ(server.requestCount("/zov/program/zov.exeD/part.005"), 0);
   EXPECT_EQ(names(), std::vector<std::string>{"zov.exe"});
-  EXPECT_FALSE(gt::openBox().has_value());
+  EXPECT_TRUE(shown.messages().empty());
 
   // Part 1 missing: nothing, without a message.
   EXPECT_EQ(fetch("/zov/program/none.exe", "none.exe"), net::FileFetch::NotFetched);
-  EXPECT_FALSE(gt::openBox().has_value());
+  EXPECT_TRUE(shown.messages().empty());
   EXPECT_EQ(names(), std::vector<std::string>{"zov.exe"});
 }
 
 TEST_F(FileDownloads, AShortSplitFileIsALengthErrorAndLeavesNoFile) {
   server.setResponse("/zov/program/zov.exeD/part.001", 200, "0000000005ABC");
   writeHostFile(staging() / "zov.exe", "old program");
-  net::FileFetch result = net::FileFetch::Written;
-  gt::MainRun run([&] {
-    platform::thread::cargo() = ui::classes::ZTHREAD().create();
-    result = fetch("/zov/program/zov.exe", "zov.exe");
-  });
-  auto box = gt::waitForBox();
-  ASSERT_TRUE(box.has_value());
-  EXPECT_EQ(box->text, "Längenfehler beim Download der Datei "_w + url("/zov/program/zov.exe"));
-  EXPECT_TRUE(gt::pressBoxButton("OK"));
-  EXPECT_EQ(run.wait().how, gt::Outcome::How::Returned);
-  EXPECT_EQ(result, net::FileFetch::NotFetched);
+  EXPECT_EQ(fetch("/zov/program/zov.exe", "zov.exe"), net::FileFetch::NotFetched);
+  EXPECT_EQ(shown.messages(),
+            (std::vector<net_testing::Shown>{
+                {"Längenfehler beim Download der Datei "_w + url("/zov/program/zov.exe"), ""}}));
   EXPECT_EQ(readHostFile(staging() / "zov.exe"), "old program");
   EXPECT_EQ(names(), std::vector<std::string>{"zov.exe"});
 }

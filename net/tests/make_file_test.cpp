@@ -2,16 +2,19 @@
 #include "net/make_file.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#ifndef _WIN32
 #include <sys/resource.h>
 
 #include <csignal>
-#include <filesystem>
+#endif
 
 #include "core/globals.h"
 #include "core/text.h"
 #include "net/server.h"
+#include "net/tests/recorded_hooks.h"
 #include "platform/fs/fs.h"
-#include "platform/gui/testing/gui_testing.h"
 #include "platform/http/request.h"
 #include "platform/thread/thread.h"
 #include "tests/support/http_server.h"
@@ -25,8 +28,6 @@ using testing_support::HttpServer;
 using testing_support::readHostFile;
 using testing_support::writeHostFile;
 namespace stdfs = std::filesystem;
-namespace gt = platform::gui::testing;
-namespace gui = platform::gui;
 
 namespace {
 
@@ -40,47 +41,38 @@ class MakeFile : public ::testing::Test {
     net::setUpdateServerUrl(server.baseUrl());
     stdfs::create_directories(dataDir());
   }
-  void TearDown() override {
-    platform::http::setTimeouts(saved_);
-    gt::resetProgram();
-  }
+  void TearDown() override { platform::http::setTimeouts(saved_); }
   stdfs::path dataDir() const { return drives.host('C') / "ZOV"; }
 
   struct Result {
     bool ok = false;
     std::string errorText = "unset";
-    std::vector<gt::BoxView> boxes;
+    std::vector<net_testing::Shown> boxes;
+    std::vector<std::string> waitWindows;
   };
-  // XHTTP_MAKE_FILE as the program thread, in C:\ZOV\; every box it shows is read and closed.
+  // XHTTP_MAKE_FILE in C:\ZOV\, with the boxes and wait windows it shows.
   Result make(const std::string& name, const std::string& subPath, bool silent) {
     Result r;
-    gt::MainRun run([&] {
-      platform::thread::cargo() = ui::classes::ZTHREAD().create();
-      core::globals().declare("ycr", "\r\n");
-      platform::fs::setCurrentDir("C:\\ZOV\\");
-      r.ok = net::XHTTP_MAKE_FILE(name, subPath, silent, &r.errorText);
-    });
-    while (run.running()) {
-      if (auto box = gt::waitForBox(std::chrono::milliseconds(200))) {
-        r.boxes.push_back(*box);
-        gt::pressBoxButton("OK");
-      }
-    }
-    EXPECT_EQ(run.wait().how, gt::Outcome::How::Returned);
+    shown = std::make_unique<net_testing::RecordedHooks>();
+    platform::thread::cargo() = ui::classes::ZTHREAD().create();
+    core::globals().declare("ycr", "\r\n");
+    platform::fs::setCurrentDir("C:\\ZOV\\");
+    r.ok = net::XHTTP_MAKE_FILE(name, subPath, silent, &r.errorText);
+    r.boxes = shown->messages();
+    r.waitWindows = shown->waitTexts();
+    EXPECT_EQ(shown->openWait(), "") << "no wait window is left standing";
+    shown.reset();
     return r;
   }
+  // The wait window standing now ("" for none), while make() runs.
+  std::string openWait() const { return shown ? shown->openWait() : ""; }
+
+  std::unique_ptr<net_testing::RecordedHooks> shown;
 
   testing_support::TempDrives drives;
   HttpServer server;
   platform::http::Timeouts saved_;
 };
-
-// The wait window, found by its text while the request runs.
-bool waitWindowShows(const std::string& text) {
-  return !gt::findAll(gui::desktop(), [&](const gui::Control::Ref& c) {
-            return c->kind() == gui::Kind::Static && c->caption() == text && c->isVisible();
-          }).empty();
-}
 
 TEST_F(MakeFile, AFileThatExistsIsTakenWithoutARequest) {
   writeHostFile(dataDir() / "hilfe.txt", "old help");
@@ -89,6 +81,7 @@ TEST_F(MakeFile, AFileThatExistsIsTakenWithoutARequest) {
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.errorText, "unset") << "the error text is untouched";
     EXPECT_TRUE(r.boxes.empty());
+    EXPECT_TRUE(r.waitWindows.empty()) << "nothing to wait for";
   }
   EXPECT_EQ(server.totalRequests(), 0);
   EXPECT_EQ(readHostFile(dataDir() / "hilfe.txt"), "old help");
@@ -96,21 +89,23 @@ TEST_F(MakeFile, AFileThatExistsIsTakenWithoutARequest) {
 
 TEST_F(MakeFile, FetchedFromTheSubPathInLowerCaseAndStoredUnderTheGivenName) {
   const std::string waitText = "Die benötigte Datei "_w + "Preise.TXT wird aus dem Internet\r\ngeladen.";
-  bool windowSeen = false;
+  std::string standing = "no request";
   server.setHandler("/zov/program/hilfe/preise.txt", [&](const HttpRequestRecord&) {
-    windowSeen = gt::waitUntil([&] { return waitWindowShows(waitText); }, std::chrono::seconds(5));
+    standing = openWait();
     HttpReply reply;
     reply.body = "Zimmerpreise 2026\r\n";
     return reply;
   });
   const Result r = make("Preise.TXT", "hilfe/", false);
   EXPECT_TRUE(r.ok);
-  EXPECT_TRUE(windowSeen) << "the wait window stands while the request runs";
-  EXPECT_FALSE(waitWindowShows(waitText)) << "and is closed afterwards";
+  EXPECT_EQ(standing, waitText) << "the wait window stands while the request runs";
+  EXPECT_EQ(r.waitWindows, std::vector<std::string>{waitText}) << "once, and is closed afterwards (make)";
   EXPECT_TRUE(r.boxes.empty());
   EXPECT_EQ(server.requestCount("/zov/program/hilfe/preise.txt"), 1);
-  EXPECT_EQ(readHostFile(dataDir() / "Preise.TXT"), "Zimmerpreise 2026\r\n") << "the name as passed";
-  EXPECT_FALSE(stdfs::exists(dataDir() / "preise.txt"));
+  EXPECT_EQ(readHostFile(dataDir() / "Preise.TXT"), "Zimmerpreise 2026\r\n");
+  std::vector<std::string> names;
+  for (const auto& e : stdfs::directory_iterator(dataDir())) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"Preise.TXT"}) << "the name as passed";
 }
 
 TEST_F(MakeFile, FailuresAreReportedOrKeptSilent) {
@@ -134,6 +129,7 @@ TEST_F(MakeFile, FailuresAreReportedOrKeptSilent) {
     const Result r = make(c.name, "", c.silent);
     EXPECT_FALSE(r.ok) << c.name;
     EXPECT_EQ(r.errorText, c.error) << c.name;
+    EXPECT_EQ(r.waitWindows.size(), c.silent ? 0u : 1u) << c.name;
     if (c.silent) {
       EXPECT_TRUE(r.boxes.empty()) << c.name;
     } else {
@@ -147,6 +143,7 @@ TEST_F(MakeFile, FailuresAreReportedOrKeptSilent) {
   EXPECT_TRUE(stdfs::is_directory(dataDir() / "ordner.txt"));
 }
 
+#ifndef _WIN32  // the full disk comes from Linux's file size limit (tests/windows_skips.txt)
 TEST_F(MakeFile, AFileTheDiskDoesNotTakeWholeIsNotLeftBehind) {
   server.setResponse("/zov/program/gross.txt", 200, std::string(100000, 'G'));
   // A file size limit stands for a full disk.
@@ -167,5 +164,6 @@ TEST_F(MakeFile, AFileTheDiskDoesNotTakeWholeIsNotLeftBehind) {
   EXPECT_EQ(stdfs::file_size(dataDir() / "gross.txt"), 100000u);
   EXPECT_EQ(server.requestCount("/zov/program/gross.txt"), 2);
 }
+#endif
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "core/object.h"
 #include "core/text.h"
 #include "net/http_log.h"
+#include "net/tests/recorded_hooks.h"
+#include "net/windows.h"
 #include "platform/fs/fs.h"
 #include "platform/gui/control.h"
 #include "platform/gui/testing/gui_testing.h"
@@ -38,8 +40,10 @@ class Exchange : public ::testing::Test {
     platform::fs::setCurrentDir("C:\\ZOV\\");
     net::setLogClock([] { return net::LogTime{core::Date::fromYmd(2018, 5, 2), "15:29:31"}; });
     server.setResponse("/svc", 200, "<ok nr=\"1\"/>", "text/xml; charset=UTF-8");
+    net::showInWindows();  // the question and the status caption, as the program shows them
   }
   void TearDown() override {
+    net_testing::restoreDefaultHooks();
     net::setLogClock({});
     platform::http::setTimeouts(saved_);
     gt::resetProgram();
