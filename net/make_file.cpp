@@ -23,15 +23,24 @@ bool XHTTP_MAKE_FILE(const std::string& fileName, const std::string& subPath, bo
     return false;
   };
 
-  std::function<void()> closeWait;
-  if (!silent)
-    closeWait =
-        showWaitWindow("Die benötigte Datei "_w + fileName + " wird aus dem Internet" + ycr + "geladen.");
-  // Written into a file of its own first and put in place only when whole: a file cut short
-  // (a full disk) is never left behind to be taken as fetched by the next call.
-  const FileFetch fetched =
-      XHTTP_READ_FILE_TO(updateServerUrl() + "/zov/program/" + subPath + core::lower(fileName), fileName);
-  if (closeWait) closeWait();
+  FileFetch fetched;
+  {
+    // Closed however the fetch ends: a run-time error inside it must not leave the window
+    // standing over the program.
+    struct WaitWindow {
+      std::function<void()> close;
+      ~WaitWindow() {
+        if (close) close();
+      }
+    } wait;
+    if (!silent)
+      wait.close =
+          showWaitWindow("Die benötigte Datei "_w + fileName + " wird aus dem Internet" + ycr + "geladen.");
+    // Written into a file of its own first and put in place only when whole: a file cut short
+    // (a full disk) is never left behind to be taken as fetched by the next call.
+    fetched =
+        XHTTP_READ_FILE_TO(updateServerUrl() + "/zov/program/" + subPath + core::lower(fileName), fileName);
+  }
 
   if (fetched == FileFetch::NotFetched)
     return fail("Die Datei " + fileName + " konnte nicht aus dem Internet geladen werden.");

@@ -10,6 +10,7 @@
 #include <csignal>
 #endif
 
+#include "core/failure.h"
 #include "core/globals.h"
 #include "core/text.h"
 #include "net/server.h"
@@ -141,6 +142,20 @@ TEST_F(MakeFile, FailuresAreReportedOrKeptSilent) {
   EXPECT_FALSE(stdfs::exists(dataDir() / "fehlt.txt"));
   EXPECT_FALSE(stdfs::exists(dataDir() / "leer.txt"));
   EXPECT_TRUE(stdfs::is_directory(dataDir() / "ordner.txt"));
+}
+
+// A run-time error inside the fetch goes on to the program's error handling; the wait window
+// does not stay behind on the screen. Here the thread lacks its zThread cargo, so the fetch's
+// first look at the error state fails.
+TEST_F(MakeFile, ARunTimeErrorInTheFetchClosesTheWaitWindow) {
+  shown = std::make_unique<net_testing::RecordedHooks>();
+  platform::thread::cargo() = core::Value();
+  core::globals().declare("ycr", "\r\n");
+  platform::fs::setCurrentDir("C:\\ZOV\\");
+  EXPECT_THROW(net::XHTTP_MAKE_FILE("hilfe.txt", "", false), core::RuntimeFailure);
+  EXPECT_EQ(shown->waitTexts().size(), 1u);
+  EXPECT_EQ(shown->openWait(), "");
+  EXPECT_FALSE(stdfs::exists(dataDir() / "hilfe.txt"));
 }
 
 #ifndef _WIN32  // the full disk comes from Linux's file size limit (tests/windows_skips.txt)
