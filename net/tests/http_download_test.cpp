@@ -217,7 +217,7 @@ TEST_F(Downloads, TheCauseOfAFailedRequestGoesToStandardError) {
       {url("/broken.dll"), {url("/broken.dll"), "500", "Internal Server Error"}},
       {url("/missing.dll"), {url("/missing.dll"), "404"}},
 #ifdef _WIN32
-      {refused, {refused, "12029"}},  // ERROR_WINHTTP_CANNOT_CONNECT
+      {refused, {refused, "(12029)"}},  // words (the system's, else our own), then the code
 #else
       {refused, {refused, "onnect"}},  // libcurl's own words for a refused connection
 #endif

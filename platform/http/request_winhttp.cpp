@@ -40,6 +40,39 @@ std::string narrowed(std::wstring_view s) {
   return out;
 }
 
+// What a failure code means where the system has no text for it (Wine's WinHTTP has none).
+const char* knownError(DWORD code) {
+  switch (code) {
+    case ERROR_WINHTTP_TIMEOUT:
+      return "the operation timed out";
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+      return "the server name could not be resolved";
+    case ERROR_WINHTTP_CANNOT_CONNECT:
+      return "could not connect to the server";
+    case ERROR_WINHTTP_CONNECTION_ERROR:
+      return "the connection was reset or ended";
+    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+      return "the server's answer could not be read";
+    case ERROR_WINHTTP_SECURE_FAILURE:
+      return "the secure connection failed (certificate)";
+    case ERROR_WINHTTP_REDIRECT_FAILED:
+      return "a redirect could not be followed";
+    default:
+      return nullptr;
+  }
+}
+
+std::string base64(const std::string& bytes) {
+  DWORD size = 0;
+  const auto* data = reinterpret_cast<const BYTE*>(bytes.data());
+  const DWORD flags = CRYPT_STRING_BASE64 | CRYPT_STRING_NOCRLF;
+  if (!CryptBinaryToStringA(data, static_cast<DWORD>(bytes.size()), flags, nullptr, &size)) return {};
+  std::string out(size, '\0');
+  if (!CryptBinaryToStringA(data, static_cast<DWORD>(bytes.size()), flags, out.data(), &size)) return {};
+  out.resize(size);
+  return out;
+}
+
 std::string errorText(DWORD code) {
   wchar_t* text = nullptr;
   DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE |
@@ -48,6 +81,8 @@ std::string errorText(DWORD code) {
                            nullptr);
   std::string out = n ? trimmed(narrowed(std::wstring_view(text, n))) : std::string();
   if (text) LocalFree(text);
+  if (out.empty())
+    if (const char* known = knownError(code)) out = known;
   return out.empty() ? "error " + std::to_string(code) : out + " (" + std::to_string(code) + ")";
 }
 
@@ -238,8 +273,10 @@ void Request::Impl::send(std::optional<std::string_view> requestBody) {
       lastError("setting the request headers");
   }
 
-  std::wstring serverUser = widened(user.empty() ? narrowed(target->user) : user);
-  std::wstring serverPassword = widened(user.empty() ? narrowed(target->password) : password);
+  const std::string signInUser = user.empty() ? narrowed(target->user) : user;
+  const std::string signInPassword = user.empty() ? narrowed(target->password) : password;
+  std::wstring serverUser = widened(signInUser);
+  std::wstring serverPassword = widened(signInPassword);
   bool askedServer = false, askedProxy = false;
   DWORD code = 0;
   for (;;) {
@@ -255,10 +292,19 @@ void Request::Impl::send(std::optional<std::string_view> requestBody) {
     // Each party is answered once: a refused sign-in is the caller's to read (401, 407).
     if (code == 401 && !askedServer && !(serverUser.empty() && serverPassword.empty())) {
       askedServer = true;
-      if (DWORD scheme = strongestScheme(request.h, WINHTTP_AUTH_TARGET_SERVER);
-          scheme && WinHttpSetCredentials(request.h, WINHTTP_AUTH_TARGET_SERVER, scheme, serverUser.c_str(),
-                                          serverPassword.c_str(), nullptr))
+      const DWORD scheme = strongestScheme(request.h, WINHTTP_AUTH_TARGET_SERVER);
+      if (scheme == WINHTTP_AUTH_SCHEME_BASIC) {
+        // The plain sign-in carries the program's own bytes (Windows-1252), as every other
+        // backend sends them; left to WinHTTP, the character set would be its own choice.
+        const std::wstring header =
+            widened("Authorization: Basic " + base64(signInUser + ":" + signInPassword));
+        if (WinHttpAddRequestHeaders(request.h, header.c_str(), static_cast<DWORD>(header.size()),
+                                     WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE))
+          continue;
+      } else if (scheme && WinHttpSetCredentials(request.h, WINHTTP_AUTH_TARGET_SERVER, scheme,
+                                                 serverUser.c_str(), serverPassword.c_str(), nullptr)) {
         continue;
+      }
     }
     if (code == 407 && !askedProxy) {
       askedProxy = true;
