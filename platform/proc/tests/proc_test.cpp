@@ -241,6 +241,14 @@ TEST_F(ProcTest, TheProgramLivesOnAfterItsStarterEnds) {
   EXPECT_EQ(waitForRecord(), zov + kBlankParams);
 }
 
+#ifdef _WIN32
+TEST_F(ProcTest, AJobThatLetsNothingLeaveStillStartsTheProgram) {
+  ChildProcess starter(ZOV_START_PROGRAM_EXE, {"C:\\ZOV\\ZOV.EXE", " ", "C:\\ZOV", "closed"});
+  EXPECT_EQ(starter.firstLine(), "started");
+  EXPECT_EQ(waitForRecord(), "cwd=C:\\ZOV\n" + kBlankParams);
+}
+#endif
+
 TEST_F(ProcTest, WhatCannotBeStartedReportsFalse) {
   writeHostFile(drives.host('C') / "zov" / "readme.txt", "not a program");
   writeHostFile(drives.host('C') / "zov" / "broken.exe", "neither ELF nor script");

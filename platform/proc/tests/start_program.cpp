@@ -1,8 +1,10 @@
 // A program that starts another one and ends at once, as the updater does at its end:
-// start_program <program path> <parameter string> <working directory>. It prints "started" (or
-// "failed") and ends. On Windows it first puts itself into a job that ends every process in it
-// when the job closes, as a launcher or a scheduler may run it.
+// start_program <program path> <parameter string> <working directory> [closed]. It prints
+// "started" (or "failed") and ends. On Windows it first puts itself into a job that ends every
+// process in it when the job closes, as a launcher or a scheduler may run it; "closed": a job
+// that ends nothing but lets no process leave it.
 #include <cstdio>
+#include <cstring>
 
 #include "platform/proc/proc.h"
 
@@ -11,15 +13,15 @@
 #endif
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: start_program <program> <parameters> <directory>\n");
+  if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "closed") == 0)) {
+    std::fprintf(stderr, "usage: start_program <program> <parameters> <directory> [closed]\n");
     return 2;
   }
 #ifdef _WIN32
   HANDLE job = CreateJobObjectW(nullptr, nullptr);
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
   limits.BasicLimitInformation.LimitFlags =
-      JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_BREAKAWAY_OK;
+      argc == 5 ? 0 : JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_BREAKAWAY_OK;
   if (!job || !SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits) ||
       !AssignProcessToJobObject(job, GetCurrentProcess())) {
     std::printf("failed: job, error %lu\n", GetLastError());
