@@ -3,8 +3,8 @@
 #include "data/timestamps.h"
 
 #include <gtest/gtest.h>
-#include <utime.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 
@@ -55,9 +55,10 @@ class Snapshots : public ::testing::Test {
     tm.tm_min = std::stoi(stamp.substr(10, 2));
     tm.tm_sec = std::stoi(stamp.substr(12, 2));
     tm.tm_isdst = -1;
-    struct utimbuf times {};
-    times.actime = times.modtime = std::mktime(&tm);
-    ASSERT_EQ(::utime(p.c_str(), &times), 0);
+    const auto when = std::chrono::system_clock::from_time_t(std::mktime(&tm));
+    std::error_code ec;
+    std::filesystem::last_write_time(p, std::chrono::file_clock::from_sys(when), ec);
+    ASSERT_FALSE(ec) << ec.message();
   }
   std::vector<std::string> snapshotNames() const {
     std::vector<std::string> names;

@@ -21,17 +21,36 @@ namespace platform::proc {
 
 #ifdef _WIN32
 
+namespace {
+
+// Program texts are Windows-1252 whatever the PC's ANSI code page, as the file layer reads them.
+std::wstring wide(const std::string& cp1252) {
+  if (cp1252.empty()) return {};
+  int n = MultiByteToWideChar(1252, 0, cp1252.data(), static_cast<int>(cp1252.size()), nullptr, 0);
+  std::wstring w(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(1252, 0, cp1252.data(), static_cast<int>(cp1252.size()), w.data(), n);
+  return w;
+}
+
+}  // namespace
+
 bool startProgram(const std::string& winExePath, const std::string& params, const std::string& winWorkDir) {
-  std::string exe = fs::absolute(winExePath);
-  std::string dir = winWorkDir.empty() ? fs::currentDir() : fs::absolute(winWorkDir);
-  if (exe.empty() || dir.empty() || !fs::fileExists(exe) || !fs::dirExists(dir)) return false;
-  std::string commandLine = "\"" + exe + "\"" + (params.empty() ? std::string() : " " + params);
-  STARTUPINFOA si{};
+  const std::string workWin = winWorkDir.empty() ? fs::currentDir() : winWorkDir;
+  auto exe = fs::toHost(winExePath);
+  auto work = fs::toHost(workWin);
+  if (!exe || !work || !fs::fileExists(winExePath) || !fs::dirExists(workWin)) return false;
+  // One command line: the program's quoted name, then the parameter string as it is given.
+  std::wstring commandLine = L"\"" + exe->wstring() + L"\"" + (params.empty() ? L"" : L" " + wide(params));
+  STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si,
-                      &pi))
-    return false;
+  // No handle of this program (no open file, no lock) passes on. Out of a job that would end
+  // it together with this program where the job allows that; else it stays in it.
+  auto start = [&](DWORD flags) {
+    return CreateProcessW(exe->c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                          work->c_str(), &si, &pi) != 0;
+  };
+  if (!start(CREATE_BREAKAWAY_FROM_JOB) && (GetLastError() != ERROR_ACCESS_DENIED || !start(0))) return false;
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return true;

@@ -114,6 +114,15 @@ class Child {
     status_ = static_cast<int>(code);
     return status_;
   }
+  // Ends the child at once, as a power cut or the task manager ends a program, and waits for
+  // it; true when it was still running (it had not ended by itself).
+  bool kill() {
+    if (!process_) return false;
+    const bool running = WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+    if (running) TerminateProcess(process_, 137);
+    finish();
+    return running;
+  }
 
  private:
   HANDLE process_ = nullptr;
@@ -132,6 +141,21 @@ class Child {
     fromChild_ = nullptr;
     status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
     return status_;
+  }
+  // Ends the child at once (SIGKILL), as a power cut or a killed task ends a program, and
+  // waits for it; true when the signal ended it (it had not ended by itself).
+  bool kill() {
+    if (pid_ <= 0) return false;
+    ::kill(pid_, SIGKILL);
+    int st = 0;
+    ::waitpid(pid_, &st, 0);
+    pid_ = 0;
+    if (toChild_ >= 0) ::close(toChild_);
+    toChild_ = -1;
+    if (fromChild_) std::fclose(fromChild_);
+    fromChild_ = nullptr;
+    status_ = 128;
+    return WIFSIGNALED(st);
   }
 
  private:

@@ -1,12 +1,9 @@
 // A writer killed at random moments: a second process appends records and changes their keys
-// in a loop and is ended with SIGKILL, as a power cut or a killed task ends ZOV. After each
-// kill the indexes hold at most the one record that was in flight less or more; an index that
-// opens is whole (every record once in every walk, every seek hits), and one that does not
-// match its table is refused at opening and rebuilt.
+// in a loop and is ended at once (SIGKILL; on Windows TerminateProcess), as a power cut or a
+// killed task ends ZOV. After each kill the indexes hold at most the one record that was in
+// flight less or more; an index that opens is whole (every record once in every walk, every
+// seek hits), and one that does not match its table is refused at opening and rebuilt.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <random>
@@ -35,29 +32,10 @@ void churnAndKill(const std::filesystem::path& dbf, const std::vector<IndexFile>
   std::vector<std::string> args{testing_support::lockHolderPath(), dbf.string(), "churn",
                                 std::to_string(seed)};
   for (const auto& i : indexes) args.push_back(i.path.string());
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::dup2(out[1], 1);
-    ::close(out[0]);
-    ::close(out[1]);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  char ready[6] = {};
-  ASSERT_EQ(::read(out[0], ready, 6), 6) << "the writer did not start";
+  testing_support::Child writer(args);
+  ASSERT_EQ(writer.readLine(), "ready") << "the writer did not start";
   std::this_thread::sleep_for(std::chrono::milliseconds(runMs));
-  ::kill(pid, SIGKILL);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ::close(out[0]);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended before it was killed: " << status;
+  ASSERT_TRUE(writer.kill()) << "the writer ended before it was killed";
 }
 
 }  // namespace

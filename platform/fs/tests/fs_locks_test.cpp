@@ -1,5 +1,6 @@
-// A file that another program holds a lock on is "in use": it cannot be deleted, renamed or
-// replaced, as on Windows. The other program is a real child process.
+// A file that another program holds a lock on (on Windows also: holds open without sharing
+// writes) is "in use": it cannot be deleted, renamed or replaced. The other program is a real
+// child process.
 #include <gtest/gtest.h>
 
 #include "platform/fs/fs.h"
@@ -61,6 +62,11 @@ TEST_P(FsLocksTest, AFileLockedByAnotherProgramCannotBeReplaced) {
 
 // A write lock on the first byte, a read lock, and a record lock far beyond the end.
 INSTANTIATE_TEST_SUITE_P(LockKinds, FsLocksTest, ::testing::Values("write", "read", "far"));
+#ifdef _WIN32
+// No lock at all: the file is open in another program that shares only reading, and the
+// sharing rules of the system keep it in place.
+INSTANTIATE_TEST_SUITE_P(SharingRules, FsLocksTest, ::testing::Values("open"));
+#endif
 
 TEST(FsLocks, RemoveTreeKeepsOnlyTheFileInUse) {
   TempDrives drives;

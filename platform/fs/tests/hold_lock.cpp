@@ -1,6 +1,7 @@
 // Another program that holds a byte-range lock on a file, as a second ZOV or a help viewer
 // would: hold_lock <host file> <write|read|far>. It prints "locked" once the lock is held and
-// keeps it until its standard input closes.
+// keeps it until its standard input closes. On Windows "open" holds the file open for reading
+// with only reading shared and no lock, as a help viewer or an editor holds a file there.
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -14,13 +15,29 @@
 
 int main(int argc, char** argv) {
   if (argc != 3 && !(argc == 4 && std::strcmp(argv[2], "at") == 0)) {
-    std::fprintf(stderr, "usage: hold_lock <file> <write|read|far> | hold_lock <file> at <offset>\n");
+    std::fprintf(stderr, "usage: hold_lock <file> <write|read|far|open> | hold_lock <file> at <offset>\n");
     return 2;
   }
   bool read = std::strcmp(argv[2], "read") == 0;
   bool at = std::strcmp(argv[2], "at") == 0;
   bool beyondEnd = at || std::strcmp(argv[2], "far") == 0;
 #ifdef _WIN32
+  if (std::strcmp(argv[2], "open") == 0) {
+    HANDLE h = CreateFileA(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      std::fprintf(stderr, "open: error %lu\n", GetLastError());
+      return 1;
+    }
+    std::printf("locked\n");
+    std::fflush(stdout);
+    char c;
+    DWORD n = 0;
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &c, 1, &n, nullptr) && n > 0) {
+    }
+    CloseHandle(h);
+    return 0;
+  }
   // A byte-range lock through LockFileEx, as another Windows program holds it; the file is
   // open with full sharing, like the engine's own files.
   HANDLE h = CreateFileA(argv[1], read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE,

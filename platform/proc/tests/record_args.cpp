@@ -1,6 +1,9 @@
 // A stand-in for ZOV.EXE that records how it was started: its working directory and its
-// arguments, into the file named by ZOV_RECORD_FILE, else into "<own path>.args". The file
-// appears whole (written beside and renamed), so a waiting test never reads half of it.
+// arguments (on Windows: the ANSI code page and the raw command line after its own name), into
+// the file named by ZOV_RECORD_FILE, else into "<own path>.args". The file appears whole
+// (written beside and renamed), so a waiting test never reads half of it. When
+// ZOV_RECORD_AFTER names a file, the program first waits until that file exists, so a test can
+// act while it still runs.
 #ifdef _WIN32
 #include <direct.h>
 #include <windows.h>
@@ -8,12 +11,48 @@
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
+
+namespace {
+
+#ifdef _WIN32
+// What follows the program's name on its command line, byte for byte: a name in quotes ends at
+// the closing quote, else at the first blank or tab.
+std::string commandLineTail() {
+  const char* s = GetCommandLineA();
+  if (*s == '"') {
+    ++s;
+    while (*s && *s != '"') ++s;
+    if (*s) ++s;
+  } else {
+    while (*s && *s != ' ' && *s != '\t') ++s;
+  }
+  return s;
+}
+#endif
+
+bool exists(const std::string& path) {
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    std::fclose(f);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (const char* after = std::getenv("ZOV_RECORD_AFTER"); after && *after) {
+    // Generous bound: a test that never lets it go does not leave it running for long.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!exists(after) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   std::string target;
   if (const char* env = std::getenv("ZOV_RECORD_FILE"); env && *env) {
     target = env;
@@ -38,8 +77,16 @@ int main(int argc, char** argv) {
   if (!::getcwd(cwd, sizeof cwd)) return 1;
 #endif
 
-  std::string text = "cwd=" + std::string(cwd) + "\nargc=" + std::to_string(argc) + "\n";
+  std::string text = "cwd=" + std::string(cwd) + "\n";
+#ifdef _WIN32
+  // A Windows program gets one command line and splits it itself (or not at all).
+  (void)argc;
+  (void)argv;
+  text += "acp=" + std::to_string(GetACP()) + "\ntail=[" + commandLineTail() + "]\n";
+#else
+  text += "argc=" + std::to_string(argc) + "\n";
   for (int i = 1; i < argc; ++i) text += "argv[" + std::to_string(i) + "]=[" + argv[i] + "]\n";
+#endif
 
   std::string tmp = target + ".tmp";
   std::FILE* f = std::fopen(tmp.c_str(), "wb");

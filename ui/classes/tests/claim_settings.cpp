@@ -1,10 +1,11 @@
 // Helper program of the parameter store's tests: a second running program that claims a
 // settings set.
 //   claim_settings HOSTDIR ID [twice] [barrier=HOSTFILE] [result=HOSTFILE] [steps=HOSTPREFIX]
-//     makes HOSTDIR its data directory, waits until the barrier file exists (when given), claims
-//     ID with Par_Enq (twice: claims it again with the same cargo, then releases it with
-//     Par_Deq), and reports "claimed" or "refused" as its first line (or into the result file,
-//     after a first line "ready"); then it holds what it has until its input closes.
+//     makes HOSTDIR its data directory (below Z:, the host root; on Windows the path as it
+//     is), waits until the barrier file exists (when given), claims ID with Par_Enq (twice:
+//     claims it again with the same cargo, then releases it with Par_Deq), and reports
+//     "claimed" or "refused" as its first line (or into the result file, after a first line
+//     "ready"); then it holds what it has until its input closes.
 //     steps: at each step of a first claim ("missing", "appended") it writes the file
 //     HOSTPREFIX.step and waits until the file HOSTPREFIX.step.go exists.
 #include <chrono>
@@ -25,9 +26,13 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
+#ifdef _WIN32
+  std::string dir = argv[1];  // the drives are the system's own: the host path is the program path
+#else
   std::string dir = "Z:" + std::string(argv[1]);
   for (char& c : dir)
     if (c == '/') c = '\\';
+#endif
   if (dir.back() != '\\') dir += '\\';
   std::string twice, barrier, result, steps;
   for (int i = 3; i < argc; ++i) {
