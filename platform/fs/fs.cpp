@@ -384,6 +384,9 @@ std::vector<HostChild> hostChildren(const stdfs::path& dir) {
 bool hostInUse(const stdfs::path& p) {
   // Another open handle that does not share, or a locked byte range, makes the file busy.
   HANDLE h = CreateFileW(p.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  // A read-only file refuses the write access, whoever holds it: asked again for reading.
+  if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
+    h = CreateFileW(p.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
   OVERLAPPED ov{};
   bool locked =

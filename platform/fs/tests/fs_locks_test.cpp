@@ -48,9 +48,17 @@ TEST_P(FsLocksTest, AFileLockedByAnotherProgramCannotBeReplaced) {
   EXPECT_FALSE(fs::rename("C:\\ZOV", "C:\\ZOV_OLD"));  // the directory holds a file in use
   EXPECT_FALSE(fs::removeTree("C:\\ZOV"));
   EXPECT_EQ(readHostFile(host), "old help");
-  // Reading and copying away stay possible, as with a shared lock on Windows.
-  EXPECT_EQ(fs::readFile("C:\\ZOV\\zov-help.chm"), "old help");
-  EXPECT_TRUE(fs::copyFile("C:\\ZOV\\zov-help.chm", "C:\\ums_43F\\backup.chm"));
+  // Reading and copying away stay possible. On Windows an exclusive lock on a byte keeps
+  // everybody else from reading that byte, so there this holds for the other kinds only.
+#ifdef _WIN32
+  const bool readable = std::string(GetParam()) != "write";
+#else
+  const bool readable = true;
+#endif
+  if (readable) {
+    EXPECT_EQ(fs::readFile("C:\\ZOV\\zov-help.chm"), "old help");
+    EXPECT_TRUE(fs::copyFile("C:\\ZOV\\zov-help.chm", "C:\\ums_43F\\backup.chm"));
+  }
 
   holder.release();
   EXPECT_FALSE(fs::inUse("C:\\ZOV\\ZOV-HELP.CHM"));
@@ -67,6 +75,28 @@ INSTANTIATE_TEST_SUITE_P(LockKinds, FsLocksTest, ::testing::Values("write", "rea
 // sharing rules of the system keep it in place.
 INSTANTIATE_TEST_SUITE_P(SharingRules, FsLocksTest, ::testing::Values("open"));
 #endif
+
+// A read-only file (a help file copied from a CD keeps the attribute) that another program
+// holds is in use like any other.
+TEST(FsLocks, AReadOnlyFileHeldByAnotherProgramIsInUse) {
+  TempDrives drives;
+  stdfs::path host = drives.host('C') / "zov" / "zov-help.chm";
+  writeHostFile(host, "old help");
+  const auto writable = stdfs::status(host).permissions();
+  stdfs::permissions(host, stdfs::perms::owner_write | stdfs::perms::group_write | stdfs::perms::others_write,
+                     stdfs::perm_options::remove);
+  EXPECT_FALSE(fs::inUse("C:\\ZOV\\ZOV-HELP.CHM"));
+  {
+    LockHolder holder(host, "read");
+    ASSERT_TRUE(holder.locked());
+    EXPECT_TRUE(fs::inUse("C:\\ZOV\\ZOV-HELP.CHM"));
+    EXPECT_FALSE(fs::removeTree("C:\\ZOV"));
+    holder.release();
+  }
+  EXPECT_FALSE(fs::inUse("C:\\ZOV\\ZOV-HELP.CHM"));
+  stdfs::permissions(host, writable);
+  EXPECT_EQ(readHostFile(host), "old help");
+}
 
 TEST(FsLocks, RemoveTreeKeepsOnlyTheFileInUse) {
   TempDrives drives;
