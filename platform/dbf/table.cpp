@@ -153,8 +153,20 @@ std::uint32_t Table::countFromSize() {
   return 0;
 }
 
+namespace {
+std::function<void()>& countObserver() {
+  static std::function<void()> observer;
+  return observer;
+}
+}  // namespace
+
+void Table::setCountObserver(std::function<void()> observer) {
+  countObserver() = std::move(observer);
+}
+
 std::uint32_t Table::refreshCount() {
   if (options_.exclusive) return count_;
+  if (countObserver()) countObserver()();
   locks::ShortLock lock(file_, true, false, "table header");
   count_ = countFromSize();
   dropReadAhead();
@@ -741,7 +753,8 @@ void Table::checkKeyCount(NtxIndex& idx) {
     const std::uint64_t missing = records - (entries.size() - extra);
     if (records <= kKeyCheckLimit) {  // a key that its record does not give: stale
       std::vector<std::string> keys(static_cast<std::size_t>(records) + 1);
-      forEachRecord([&](const RecordContext& ctx) { keys[ctx.recNo] = idx.keyOf(ctx); });
+      // Up to the count read above: another workstation may append meanwhile.
+      forEachRecord([&](const RecordContext& ctx) { keys[ctx.recNo] = idx.keyOf(ctx); }, records);
       for (const auto& e : entries)
         if (e.recNo >= 1 && e.recNo <= records && e.key != keys[e.recNo]) ++extra;
     }
@@ -791,8 +804,9 @@ core::Value Table::keyValue() {
   return idx->keyValueOf(context());
 }
 
-void Table::forEachRecord(const std::function<void(const RecordContext&)>& visit) {
-  const std::uint32_t n = refreshCount();
+void Table::forEachRecord(const std::function<void(const RecordContext&)>& visit,
+                          std::optional<std::uint32_t> upTo) {
+  const std::uint32_t n = upTo ? *upTo : refreshCount();
   const std::size_t len = header_.recordLength;
   const std::size_t perBlock = std::max<std::size_t>(1, kReadAheadBytes / len);
   std::string block;

@@ -64,6 +64,9 @@ class Table {
 
   // Creates a new dBase III table (with a .dbt when a field is a memo), replacing any.
   static void create(const std::filesystem::path& dbfPath, const std::vector<FieldInfo>& fields);
+  // Called before a shared table reads its record count again: other programs may write in
+  // between (tests put such a write exactly there).
+  static void setCountObserver(std::function<void()> observer);
 
   void close();
   bool isOpen() const { return file_.isOpen(); }
@@ -164,7 +167,9 @@ class Table {
   std::optional<std::uint32_t> stepOrder(std::uint32_t from, bool forward);
   std::optional<std::uint32_t> endOfOrder(bool top);
   std::vector<IndexEntry> allEntries(NtxIndex& idx);
-  void forEachRecord(const std::function<void(const RecordContext&)>& visit);  // blocks of records
+  // Every record read in blocks, up to upTo (else up to the count in the header now).
+  void forEachRecord(const std::function<void(const RecordContext&)>& visit,
+                     std::optional<std::uint32_t> upTo = std::nullopt);
   std::uint64_t recordOffset(std::uint32_t recNo) const {
     return header_.headerLength + static_cast<std::uint64_t>(recNo - 1) * header_.recordLength;
   }

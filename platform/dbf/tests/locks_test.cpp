@@ -232,3 +232,42 @@ TEST(Locks, RecordsReadAheadAreReadAgainOnceLocked) {
   b.goTo(12);
   EXPECT_EQ(b.get("NR").number(), 113);
 }
+
+namespace {
+
+// While this workstation checks an index against the table, another one appends a record
+// right after the check has counted the records: the check judges the records it counted and
+// never reads past them (a read past them once wrote beyond the end of its key list).
+TEST(Locks, ARecordAppendedDuringTheIndexCheckIsNotReadPastTheCount) {
+  TempDir dir;
+  const auto dbf = dir / "guests.dbf";
+  const auto ntx = dir / "guests.ntx";
+  Table::create(dbf, {{"ID", 'C', 10, 0}});
+  {
+    Table t(dbf, OpenOptions{true});
+    for (const char* id : {"Adam", "Berg", "Cordes"}) {
+      t.append();
+      t.put("ID", core::Value(id));
+    }
+    t.commit();
+    t.createIndex(ntx, "UPPER(ID)");
+  }
+  Table checking(dbf);
+  Table other(dbf);  // the other workstation, without the index
+  // Counts read by the opening: the first record's sample, the check, then any later one.
+  int counts = 0;
+  Table::setCountObserver([&] {
+    if (++counts != 3) return;
+    other.append();
+    other.put("ID", core::Value("Dahl"));
+    other.commit();
+    other.unlockAll();
+  });
+  EXPECT_NO_THROW(checking.orderListAdd(ntx));
+  Table::setCountObserver({});
+  EXPECT_GE(counts, 2) << "the check read the count";
+  EXPECT_TRUE(checking.seek(core::Value("BERG")));
+  EXPECT_EQ(core::rtrim(checking.get("ID").text()), "Berg");
+}
+
+}  // namespace
