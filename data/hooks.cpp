@@ -1,64 +1,54 @@
 #include "data/hooks.h"
 
 #include <cstdio>
-#include <mutex>
 
+#include "core/hook.h"
 #include "platform/thread/thread.h"
 
 namespace data {
 
 namespace {
 
-struct Hooks {
-  std::mutex mutex;
-  MessageSink message;
-  RuntimeErrorSink runtimeError;
-  Pause pause;
-};
-
-Hooks& hooks() {
-  static Hooks h;
-  return h;
+// Made on first use: a hook may be set or called before this file's statics are.
+core::Hook<void(const std::string&, const std::string&)>& messageHook() {
+  static core::Hook<void(const std::string&, const std::string&)> hook;
+  return hook;
 }
-
-template <class F>
-F current(F Hooks::*member) {
-  std::lock_guard lock(hooks().mutex);
-  return hooks().*member;
+core::Hook<void(const std::string&)>& runtimeErrorHook() {
+  static core::Hook<void(const std::string&)> hook;
+  return hook;
 }
-
-template <class F>
-void replace(F Hooks::*member, F value) {
-  std::lock_guard lock(hooks().mutex);
-  hooks().*member = std::move(value);
+core::Hook<void(int)>& pauseHook() {
+  static core::Hook<void(int)> hook;
+  return hook;
 }
 
 }  // namespace
 
 void setMessageSink(MessageSink sink) {
-  replace(&Hooks::message, std::move(sink));
+  messageHook().set(std::move(sink));
 }
 
 void showMessage(const std::string& text, const std::string& title) {
-  if (auto sink = current(&Hooks::message)) return sink(text, title);
+  if (auto sink = messageHook().get()) return sink(text, title);
   std::fprintf(stderr, "%s%s%s\n", title.c_str(), title.empty() ? "" : ": ", text.c_str());
 }
 
 void setRuntimeErrorSink(RuntimeErrorSink sink) {
-  replace(&Hooks::runtimeError, std::move(sink));
+  runtimeErrorHook().set(std::move(sink));
 }
 
 void reportRuntimeError(const std::string& symbol) {
-  if (auto sink = current(&Hooks::runtimeError)) return sink(symbol);
+  if (auto sink = runtimeErrorHook().get()) return sink(symbol);
   std::fprintf(stderr, "Laufzeitfehler: Variable nicht definiert: %s\n", symbol.c_str());
 }
 
 void setPause(Pause p) {
-  replace(&Hooks::pause, std::move(p));
+  pauseHook().set(std::move(p));
 }
 
 void pause(int seconds) {
-  if (auto p = current(&Hooks::pause)) return p(seconds);
+  if (auto p = pauseHook().get()) return p(seconds);
   platform::thread::sleepHundredths(100L * seconds);
 }
 

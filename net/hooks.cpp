@@ -1,74 +1,67 @@
 #include "net/hooks.h"
 
 #include <cstdio>
-#include <mutex>
+
+#include "core/hook.h"
 
 namespace net {
 
 namespace {
 
-struct Hooks {
-  std::mutex mutex;
-  MessageSink message;
-  Question question;
-  WaitWindow wait;
-  StatusCaption status;
-};
-
-Hooks& hooks() {
-  static Hooks h;
-  return h;
+// Made on first use: a hook may be set or called before this file's statics are.
+core::Hook<void(const std::string&, const std::string&)>& messageHook() {
+  static core::Hook<void(const std::string&, const std::string&)> hook;
+  return hook;
 }
-
-// A copy taken under the lock: a hook may block (a box) and must not hold it.
-template <class F>
-F current(F Hooks::*member) {
-  std::lock_guard lock(hooks().mutex);
-  return hooks().*member;
+core::Hook<bool(const std::string&, const std::string&)>& questionHook() {
+  static core::Hook<bool(const std::string&, const std::string&)> hook;
+  return hook;
 }
-
-template <class F>
-void replace(F Hooks::*member, F value) {
-  std::lock_guard lock(hooks().mutex);
-  hooks().*member = std::move(value);
+core::Hook<std::function<void()>(const std::string&)>& waitHook() {
+  static core::Hook<std::function<void()>(const std::string&)> hook;
+  return hook;
+}
+core::Hook<void(const core::Value&, const std::string&)>& statusHook() {
+  static core::Hook<void(const core::Value&, const std::string&)> hook;
+  return hook;
 }
 
 }  // namespace
 
 void setMessageSink(MessageSink sink) {
-  replace(&Hooks::message, std::move(sink));
+  messageHook().set(std::move(sink));
 }
 
 void showMessage(const std::string& text, const std::string& title) {
-  if (auto sink = current(&Hooks::message)) return sink(text, title);
+  if (auto sink = messageHook().get()) return sink(text, title);
   std::fprintf(stderr, "%s%s%s\n", title.c_str(), title.empty() ? "" : ": ", text.c_str());
 }
 
 void setQuestion(Question question) {
-  replace(&Hooks::question, std::move(question));
+  questionHook().set(std::move(question));
 }
 
 bool askYesNo(const std::string& text, const std::string& title) {
-  if (auto question = current(&Hooks::question)) return question(text, title);
+  if (auto question = questionHook().get()) return question(text, title);
   return false;
 }
 
 void setWaitWindow(WaitWindow window) {
-  replace(&Hooks::wait, std::move(window));
+  waitHook().set(std::move(window));
 }
 
 std::function<void()> showWaitWindow(const std::string& text) {
-  if (auto window = current(&Hooks::wait)) return window(text);
+  if (auto window = waitHook().get()) return window(text);
   std::fprintf(stderr, "%s\n", text.c_str());
   return [] {};
 }
 
 void setStatusCaption(StatusCaption caption) {
-  replace(&Hooks::status, std::move(caption));
+  statusHook().set(std::move(caption));
 }
 
 void showStatus(const core::Value& status, const std::string& text) {
-  if (auto caption = current(&Hooks::status)) return caption(status, text);
+  if (auto caption = statusHook().get()) return caption(status, text);
   std::fprintf(stderr, "%s\n", text.c_str());
 }
 
