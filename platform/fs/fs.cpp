@@ -496,6 +496,19 @@ std::vector<HostChild> hostChildren(const stdfs::path& dir) {
 
 #endif
 
+// One entry of a tree being removed. On Windows a read-only one goes too, as the shell's
+// RD /S /Q takes it (a backup keeps the attribute of the file it copied).
+void removeTreeEntry(const stdfs::path& p) {
+  std::error_code ec;
+  if (stdfs::remove(p, ec)) return;
+#ifdef _WIN32
+  const DWORD a = GetFileAttributesW(p.c_str());
+  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) &&
+      SetFileAttributesW(p.c_str(), a & ~FILE_ATTRIBUTE_READONLY))
+    stdfs::remove(p, ec);
+#endif
+}
+
 // Directories holding a file in use cannot be renamed or removed whole, as on Windows. Links
 // are not followed.
 bool treeInUse(const stdfs::path& dir) {
@@ -508,15 +521,14 @@ bool treeInUse(const stdfs::path& dir) {
 // Removes what can be removed below dir and dir itself; files in use stay, symbolic links
 // are removed themselves and never followed.
 void removeHostTree(const stdfs::path& dir) {
-  std::error_code ec;
   for (const auto& child : hostChildren(dir)) {
     if (child.isDir) {
       removeHostTree(child.path);
     } else if (!child.isFile || !hostInUse(child.path)) {
-      stdfs::remove(child.path, ec);
+      removeTreeEntry(child.path);
     }
   }
-  stdfs::remove(dir, ec);
+  removeTreeEntry(dir);
 }
 
 // ---------------------------------------------------------------------------------------

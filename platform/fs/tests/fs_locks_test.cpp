@@ -98,6 +98,20 @@ TEST(FsLocks, AReadOnlyFileHeldByAnotherProgramIsInUse) {
   EXPECT_EQ(readHostFile(host), "old help");
 }
 
+// A backup of an installation copies read-only files as they are; removing the backup takes
+// them along, as the shell's RD /S /Q does.
+TEST(FsLocks, RemoveTreeTakesReadOnlyFilesAlong) {
+  TempDrives drives;
+  stdfs::path dir = drives.host('C') / "ZOV_SICH_U43E";
+  writeHostFile(dir / "zov-help.chm", "help");
+  writeHostFile(dir / "sub" / "preise.txt", "prices");
+  for (const auto& f : {dir / "zov-help.chm", dir / "sub" / "preise.txt"})
+    stdfs::permissions(f, stdfs::perms::owner_write | stdfs::perms::group_write | stdfs::perms::others_write,
+                       stdfs::perm_options::remove);
+  EXPECT_TRUE(fs::removeTree("C:\\ZOV_SICH_U43E"));
+  EXPECT_FALSE(stdfs::exists(dir));
+}
+
 TEST(FsLocks, RemoveTreeKeepsOnlyTheFileInUse) {
   TempDrives drives;
   stdfs::path dir = drives.host('C') / "ZOV_SICH_U43E";
