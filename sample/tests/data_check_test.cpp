@@ -38,12 +38,9 @@ TEST_F(SampleDataCheckTest, TheListShowsWhichFilesAreOlderThanRecorded) {
   ASSERT_NE(main, nullptr);
   gui::Control::Ref check = open(main, "Daten prüfen"_w, "Datenbestand prüfen"_w);
   ASSERT_NE(check, nullptr);
-  std::shared_ptr<ui::browse::ZBrowse> list;
-  ASSERT_TRUE(t::waitUntil([&] {
-    auto found = lists(check);
-    list = found.empty() ? nullptr : found.front();
-    return list && list->shownRows().size() > 1;
-  }));
+  const auto list =
+      firstListWhen(check, [](const ui::browse::ZBrowse& l) { return l.shownRows().size() > 1; });
+  ASSERT_TRUE(list);
   const auto rows = trimmed(list->shownRows());
   std::map<std::string, std::string> finding;
   for (const auto& r : rows) finding[r.at(0)] = r.at(3);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
 #include "core/globals.h"
 #include "core/object.h"
@@ -48,6 +49,20 @@ class GuestCardTest : public sample_testing::SampleProgramTest {
       return notiz && !notiz->value().textOr("").empty();
     });
   }
+  // The main window opens the guest card on the program thread, as the operator does; the card
+  // once its last row is built (nullptr when it never comes). saved: what the card returned.
+  gui::Control::Ref openCard() {
+    run = std::make_unique<t::MainRun>([this] {
+      platform::thread::cargo() = ui::classes::ZTHREAD().create();
+      sample::openMainWindow();
+      saved = sample::openGuestCard();
+    });
+    gui::Control::Ref card = t::waitForWindow("Gast bearbeiten");
+    return card && cardBuilt(card) ? card : nullptr;
+  }
+  std::atomic<bool> saved{false};
+  std::unique_ptr<t::MainRun> run;
+
   // Replaces the text of an edit as the operator does: everything marked, then typed over.
   static void typeOver(const gui::Control::Ref& edit, const std::string& text) {
     ASSERT_TRUE(edit);
@@ -60,15 +75,8 @@ class GuestCardTest : public sample_testing::SampleProgramTest {
 };
 
 TEST_F(GuestCardTest, TheOperatorFillsEveryFieldSavesAndTheTableHoldsIt) {
-  std::atomic<bool> saved{false};
-  t::MainRun run([&] {
-    platform::thread::cargo() = ui::classes::ZTHREAD().create();
-    sample::openMainWindow();
-    saved = sample::openGuestCard();
-  });
-  gui::Control::Ref card = t::waitForWindow("Gast bearbeiten");
+  gui::Control::Ref card = openCard();
   ASSERT_TRUE(card);
-  ASSERT_TRUE(cardBuilt(card));
   EXPECT_EQ(t::shownText(field(card, "GAST->NAME")), "Meier");
   EXPECT_EQ(t::shownText(field(card, "GAST->UMSATZ")), "412,50");
 
@@ -112,7 +120,7 @@ TEST_F(GuestCardTest, TheOperatorFillsEveryFieldSavesAndTheTableHoldsIt) {
   ASSERT_TRUE(t::waitUntil([&] { return t::shownText(field(card, "GAST->ZIMMER")) == "201"; }));
 
   t::click(t::findByCaption(card, "Sichern"));
-  const t::Outcome end = run.wait(20s);
+  const t::Outcome end = run->wait(20s);
   ASSERT_EQ(end.how, t::Outcome::How::Returned) << end.describe();
   EXPECT_TRUE(saved);
   EXPECT_FALSE(card->isCreated());
@@ -145,15 +153,8 @@ TEST_F(GuestCardTest, TheOperatorFillsEveryFieldSavesAndTheTableHoldsIt) {
 }
 
 TEST_F(GuestCardTest, ARecordHeldByAnotherWorkstationIsNotWritten) {
-  std::atomic<bool> saved{true};
-  t::MainRun run([&] {
-    platform::thread::cargo() = ui::classes::ZTHREAD().create();
-    sample::openMainWindow();
-    saved = sample::openGuestCard();
-  });
-  gui::Control::Ref card = t::waitForWindow("Gast bearbeiten");
+  gui::Control::Ref card = openCard();
   ASSERT_TRUE(card);
-  ASSERT_TRUE(cardBuilt(card));
   // Another workstation holds the record (an open file of its own with the lock).
   dbf::Table other(dbf::hostPath(kDir + "gast", ".dbf"));
   ASSERT_TRUE(other.lockRecord(1));
@@ -166,7 +167,7 @@ TEST_F(GuestCardTest, ARecordHeldByAnotherWorkstationIsNotWritten) {
   EXPECT_TRUE(card->isCreated());  // the card stays open with the input
   other.unlockAll();
   t::click(t::findByCaption(card, "Sichern"));
-  ASSERT_EQ(run.wait(20s).how, t::Outcome::How::Returned);
+  ASSERT_EQ(run->wait(20s).how, t::Outcome::How::Returned);
   EXPECT_TRUE(saved);
   other.goTo(1);
   EXPECT_EQ(core::rtrim(other.get("NAME").text()), "Huber");

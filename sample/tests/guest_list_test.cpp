@@ -154,12 +154,10 @@ TEST_F(SampleGuestListWorkTest, SearchDeleteANewGuestInTheEmptiedRecordAndPrint)
   ASSERT_NE(mainWindow, nullptr);
   gui::Control::Ref dialog = open(mainWindow, "Gästeliste"_w, "Gästeliste"_w);
   ASSERT_NE(dialog, nullptr);
-  std::shared_ptr<ui::browse::ZBrowse> guests;
-  ASSERT_TRUE(t::waitUntil([&] {
-    auto found = lists(dialog);
-    guests = found.empty() ? nullptr : found.front();
-    return guests && guests->shownRows().size() == 12 && t::findByCaption(dialog, "Suchen") != nullptr;
-  }));
+  const auto guests = firstListWhen(dialog, [&](const ui::browse::ZBrowse& l) {
+    return l.shownRows().size() == 12 && t::findByCaption(dialog, "Suchen") != nullptr;
+  });
+  ASSERT_TRUE(guests);
   const auto byName = names(guests);
 
   // By the beginning of a name, by number (in the number order), and a name nobody has: the

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,17 @@ class SampleProgramTest : public ::testing::Test {
          gt::findAll(window, [](const gui::Control::Ref& c) { return c->kind() == gui::Kind::Browse; }))
       if (auto b = std::dynamic_pointer_cast<ui::browse::ZBrowse>(c)) out.push_back(b);
     return out;
+  }
+  // The window's first list once ready(list) holds; nullptr when it never does.
+  static std::shared_ptr<ui::browse::ZBrowse> firstListWhen(
+      const gui::Control::Ref& window, const std::function<bool(const ui::browse::ZBrowse&)>& ready) {
+    std::shared_ptr<ui::browse::ZBrowse> list;
+    const bool came = gt::waitUntil([&] {
+      auto found = lists(window);
+      list = found.empty() ? nullptr : found.front();
+      return list && ready(*list);
+    });
+    return came ? list : nullptr;
   }
   static Rows trimmed(Rows rows) {
     for (auto& r : rows)

@@ -13,6 +13,25 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+// Tells the test the file is held, then holds it until the test closes this program's input.
+void reportAndHold() {
+  std::printf("locked\n");
+  std::fflush(stdout);
+  char c;
+#ifdef _WIN32
+  DWORD n = 0;
+  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &c, 1, &n, nullptr) && n > 0) {
+  }
+#else
+  while (::read(0, &c, 1) > 0) {
+  }
+#endif
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc != 3 && !(argc == 4 && std::strcmp(argv[2], "at") == 0)) {
     std::fprintf(stderr, "usage: hold_lock <file> <write|read|far|open> | hold_lock <file> at <offset>\n");
@@ -29,12 +48,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "open: error %lu\n", GetLastError());
       return 1;
     }
-    std::printf("locked\n");
-    std::fflush(stdout);
-    char c;
-    DWORD n = 0;
-    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &c, 1, &n, nullptr) && n > 0) {
-    }
+    reportAndHold();
     CloseHandle(h);
     return 0;
   }
@@ -55,12 +69,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "LockFileEx: error %lu\n", GetLastError());
     return 1;
   }
-  std::printf("locked\n");
-  std::fflush(stdout);
-  char c;
-  DWORD n = 0;
-  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &c, 1, &n, nullptr) && n > 0) {
-  }
+  reportAndHold();
   CloseHandle(h);
   return 0;
 #else
@@ -81,11 +90,7 @@ int main(int argc, char** argv) {
     std::perror("fcntl");
     return 1;
   }
-  std::printf("locked\n");
-  std::fflush(stdout);
-  char c;
-  while (::read(0, &c, 1) > 0) {
-  }
+  reportAndHold();
   ::close(fd);
   return 0;
 #endif
