@@ -204,14 +204,18 @@ void Table::writeProlog() {
 
 // --- the record buffer ---------------------------------------------------------------------------
 
-void Table::loadRecord(std::uint32_t n) {
+void Table::loadRecord(std::uint32_t n, bool walking) {
   if (n < 1 || n > count_) throw core::RuntimeFailure("record " + std::to_string(n) + " outside the table");
   const std::size_t len = header_.recordLength;
+  // Shared: the block serves one forward walk only, the next record of it; any jump reads the
+  // record afresh, so a workstation that only reads sees what others committed meanwhile.
+  const bool walkingOn = walking && n == recNo_ + 1 && !eof_;
+  if (!options_.exclusive && !walkingOn) dropReadAhead();
   const bool buffered =
       !readAhead_.empty() && n >= readAheadFirst_ && n < readAheadBase_ + readAhead_.size() / len;
   if (buffered) {
     record_.assign(readAhead_, (n - readAheadBase_) * len, len);
-  } else if (n == recNo_ + 1 && !eof_) {
+  } else if (walkingOn || (options_.exclusive && n == recNo_ + 1 && !eof_)) {
     // Reading on in record order: a block at a time. In shared mode the block starts small
     // and grows while nothing (an unlock, a file lock, a refresh of the count) drops it.
     const std::size_t full = std::max<std::size_t>(1, kReadAheadBytes / len);
@@ -495,14 +499,27 @@ std::optional<std::uint32_t> Table::stepOrder(std::uint32_t from, bool forward) 
 }
 
 // Loads records from `start` (or the end of the order) on and returns the first visible one.
-std::optional<std::uint32_t> Table::firstVisible(bool forward, std::optional<std::uint32_t> start) {
+// walking: `start` is the next record of a forward walk (the read-ahead block may serve it).
+std::optional<std::uint32_t> Table::firstVisible(bool forward, std::optional<std::uint32_t> start,
+                                                 bool walking) {
   std::optional<std::uint32_t> r = start ? start : endOfOrder(forward);
+  NtxIndex* idx = activeIndex();
   while (r) {
-    loadRecord(*r);
-    if (visible()) return r;
+    loadRecord(*r, walking);
+    walking = forward;
+    if ((idx == nullptr || entryGivesKey(*idx)) && visible()) return r;
     r = stepOrder(*r, forward);
   }
   return std::nullopt;
+}
+
+// Whether the record the cursor's entry points to gives the entry's key. Another workstation
+// that changes a key puts the new entry in before it writes the record and takes the old one
+// out after it: an entry met in between (or read before the change ended) is not the
+// record's, and the walk goes on to the next entry, where the record's own entry lies.
+bool Table::entryGivesKey(NtxIndex& idx) {
+  if (!cursorOn_ || cursor_.entry.recNo != recNo_) return true;
+  return idx.keyOf(context()) == cursor_.entry.key;
 }
 
 void Table::goTop() {
@@ -554,7 +571,7 @@ long Table::skip(long n) {
     if (eof_) return 0;
     while (moved < n) {
       auto next = stepOrder(recNo_, true);
-      if (next) next = firstVisible(true, next);
+      if (next) next = firstVisible(true, next, true);
       if (!next) {
         loadPhantom();
         break;

@@ -13,8 +13,10 @@
 // record-lock range, so that no other xBase program takes record locks meanwhile.
 //
 // Reading: a forward walk reads records ahead in blocks. In shared mode the block starts small
-// and grows while the walk goes on; it is dropped at every unlock, file lock and refresh of the
-// count, and a record lock drops the locked record and those before it from it. A record
+// and grows while the walk goes on and serves that walk only: any jump (goTo, seek, goTop,
+// goBottom, a step back, a new walk) reads its record afresh. It is also dropped at every
+// unlock, file lock and refresh of the count, and a record lock drops the locked record and
+// those before it from it. A record
 // locked while it is current is read again only when it is next looked at (what others wrote
 // before the lock), so a scan that locks every record reads each one once.
 #pragma once
@@ -153,7 +155,7 @@ class Table {
   void readHeaderAndCount();
   std::uint32_t countFromSize();
   std::uint32_t refreshCount();
-  void loadRecord(std::uint32_t recNo);
+  void loadRecord(std::uint32_t recNo, bool walking = false);
   void loadPhantom();
   void flush();
   void requireWritable(const char* what);
@@ -163,7 +165,9 @@ class Table {
   bool hidesAny() const { return settings_->hideDeleted || static_cast<bool>(filter_); }
   IndexEntry currentEntry();
   void aimCursorAt(std::uint32_t recNo);
-  std::optional<std::uint32_t> firstVisible(bool forward, std::optional<std::uint32_t> start);
+  std::optional<std::uint32_t> firstVisible(bool forward, std::optional<std::uint32_t> start,
+                                            bool walking = false);
+  bool entryGivesKey(NtxIndex& idx);
   std::optional<std::uint32_t> stepOrder(std::uint32_t from, bool forward);
   std::optional<std::uint32_t> endOfOrder(bool top);
   std::vector<IndexEntry> allEntries(NtxIndex& idx);

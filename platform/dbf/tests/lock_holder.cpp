@@ -7,16 +7,21 @@
 //   dbf_lock_holder TABLE churn SEED INDEX...
 //     opens the table shared with the indexes, prints "ready" and then appends records and
 //     changes their keys (ID text, NR number) in a loop until it is killed.
+//   dbf_lock_holder TABLE rename SEED MS FIRST LAST INDEX NAME...
+//     opens the table shared with the index and, for MS milliseconds, gives records FIRST..LAST
+//     (chosen at random) one of the NAMEs in their first field, each under its record lock.
 //   dbf_lock_holder TABLE header
 //     holds the table's header lock, as another program does while it writes, until its input
 //     closes.
 //   dbf_lock_holder TABLE dump [INDEX]
 //     prints every record (in the index's order when one is given) as
 //     recno|flag|field=value|... and ends.
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/failure.h"
 #include "core/text.h"
@@ -67,6 +72,29 @@ int dump(Table& t) {
   }
 }
 
+// Renames records among the given names for a while, as a workstation at the front desk does.
+int rename(Table& t, char** argv, int argc) {
+  std::mt19937 rng(static_cast<unsigned>(std::stoul(argv[3])));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::stoi(argv[4]));
+  const auto first = static_cast<std::uint32_t>(std::stoul(argv[5]));
+  const auto last = static_cast<std::uint32_t>(std::stoul(argv[6]));
+  t.orderListAdd(argv[7]);
+  std::vector<std::string> names(argv + 8, argv + argc);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  long renamed = 0;
+  while (std::chrono::steady_clock::now() < until) {
+    const std::uint32_t r = first + static_cast<std::uint32_t>(rng() % (last - first + 1));
+    if (!t.lockRecord(r)) continue;
+    t.goTo(r);
+    t.put(0, core::Value(names[rng() % names.size()]));
+    t.unlockRecord(r);
+    ++renamed;
+  }
+  std::printf("renamed %ld\n", renamed);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,6 +113,10 @@ int main(int argc, char** argv) {
       Table t(argv[1]);
       for (int i = 4; i < argc; ++i) t.orderListAdd(argv[i]);
       churn(t, static_cast<unsigned>(std::stoul(argv[3])));
+    }
+    if (mode == "rename" && argc > 8) {
+      Table t(argv[1]);
+      return rename(t, argv, argc);
     }
     if (mode == "header") {
       platform::dbf::OsFile f(argv[1], platform::dbf::OsFile::Mode::ReadWrite);
