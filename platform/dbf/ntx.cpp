@@ -699,6 +699,16 @@ std::uint64_t NtxIndex::count() {
   return subtreeCount(root_, 0);
 }
 
+std::vector<bool> NtxIndex::holds(const std::vector<IndexEntry>& entries) {
+  locks::ShortLock lock(file_, shared_, false, "index");
+  sync(false);
+  std::vector<bool> out;
+  out.reserve(entries.size());
+  Path path;
+  for (const auto& e : entries) out.push_back(findPath(path, e));
+  return out;
+}
+
 void NtxIndex::withEntries(const std::function<void(const std::vector<IndexEntry>&)>& check) {
   if (!countable_) return;
   locks::ShortLock lock(file_, shared_, false, "index");

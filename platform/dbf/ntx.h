@@ -135,6 +135,10 @@ class NtxIndex {
   bool remove(const IndexEntry& e);
   void rebuild(std::vector<IndexEntry> entries);  // needs the file exclusively
 
+  // For each entry, whether the index holds it now.
+  std::vector<bool> holds(const std::vector<IndexEntry>& entries);
+  bool writable() const { return file_.writable(); }
+
   std::uint64_t count();
   // Calls `check` with all entries while the index lock keeps writers out. Nothing happens for
   // a tree too large to have been walked at opening.

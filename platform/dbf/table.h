@@ -150,7 +150,14 @@ class Table {
   RecordContext context() const;
   void reloadIfStale() const;
   void dropReadAhead();
-  void checkKeyCount(NtxIndex& idx);
+  void checkIndex(NtxIndex& idx);
+  bool lockedElsewhere(std::uint32_t recNo);
+  // Runs `check` while nobody else can change the record: under its lock, taken for the check
+  // unless this table holds it. false (and nothing run) when another process holds the lock.
+  bool whileRecordHeld(std::uint32_t recNo, const std::function<void()>& check);
+  std::string keyOnDisk(NtxIndex& idx, std::uint32_t recNo);
+  void mendLeftover(NtxIndex& idx, const IndexEntry& e);
+  void mendKeyless(NtxIndex& idx, std::uint32_t recNo);
   std::string sampleRecord();
   void readHeaderAndCount();
   std::uint32_t countFromSize();
@@ -171,9 +178,9 @@ class Table {
   std::optional<std::uint32_t> stepOrder(std::uint32_t from, bool forward);
   std::optional<std::uint32_t> endOfOrder(bool top);
   std::vector<IndexEntry> allEntries(NtxIndex& idx);
-  // Every record read in blocks, up to upTo (else up to the count in the header now).
+  // Every record from `from` on read in blocks, up to upTo (else up to the count now).
   void forEachRecord(const std::function<void(const RecordContext&)>& visit,
-                     std::optional<std::uint32_t> upTo = std::nullopt);
+                     std::optional<std::uint32_t> upTo = std::nullopt, std::uint32_t from = 1);
   std::uint64_t recordOffset(std::uint32_t recNo) const {
     return header_.headerLength + static_cast<std::uint64_t>(recNo - 1) * header_.recordLength;
   }

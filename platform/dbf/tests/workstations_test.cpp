@@ -10,6 +10,7 @@
 
 #include "core/failure.h"
 #include "core/text.h"
+#include "platform/dbf/ntx.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/tests/child.h"
 #include "platform/dbf/tests/test_util.h"
@@ -126,4 +127,86 @@ TEST(Workstations, SeeksForKeysThatAlwaysExistNeverMissWhileTwoWritersRename) {
   EXPECT_GT(seeks, 100);
   EXPECT_EQ(misses, 0) << "of " << seeks << " seeks";
   EXPECT_EQ(wrong, 0) << "of " << seeks << " seeks";
+}
+
+namespace {
+
+// A guest table of `records` rows with MEIER in rows 5 and 9, the others G<n>, indexed on
+// UPPER(ID); then what a writer killed in a key change leaves: row 5 renamed SCHULZ with its
+// old entry {MEIER, 5} still in the index.
+struct CutOffRename {
+  TempDir dir;
+  std::filesystem::path dbf = dir / "gast.dbf";
+  std::filesystem::path ntx = dir / "gast.ntx";
+  explicit CutOffRename(std::uint32_t records) {
+    Table::create(dbf, dbf_test::peopleFields());
+    Table t(dbf, OpenOptions{true});
+    std::vector<std::pair<std::string, int>> rows;
+    for (std::uint32_t r = 1; r <= records; ++r)
+      rows.emplace_back(r == 5 || r == 9 ? "MEIER" : "G" + std::to_string(r), static_cast<int>(r));
+    dbf_test::addRows(t, rows);
+    t.createIndex(ntx, "UPPER(ID)");
+    t.goTo(5);
+    t.put("ID", core::Value("SCHULZ"));
+    t.commit();
+    t.close();
+    Table bare(dbf, OpenOptions{true, true});
+    NtxIndex raw(ntx, bare.header(), true, true);
+    raw.insert({"MEIER     ", 5});
+    raw.commit();
+  }
+  bool entryLeft() {
+    Table bare(dbf, OpenOptions{false, true});
+    NtxIndex raw(ntx, bare.header(), false, false);
+    return raw.holds({IndexEntry{"MEIER     ", 5}}).front();
+  }
+};
+
+// Every record once in the walk; the seek for MEIER finds the live MEIER in row 9.
+void expectWholeOrder(Table& t, std::uint32_t records) {
+  std::vector<int> seen(records + 1, 0);
+  std::uint32_t walked = 0;
+  for (t.goTop(); !t.eof(); t.skip(1), ++walked) ++seen[t.recNo()];
+  EXPECT_EQ(walked, records);
+  EXPECT_EQ(seen[5], 1) << "row 5 shown " << seen[5] << " times";
+  ASSERT_TRUE(t.seek(core::Value("MEIER")));
+  EXPECT_EQ(t.recNo(), 9u);
+  EXPECT_TRUE(t.seek(core::Value("SCHULZ")));
+  EXPECT_EQ(t.recNo(), 5u);
+}
+
+}  // namespace
+
+// Nobody holds row 5: the entry is what a killed writer left, at every table size. It is
+// taken out (at opening up to 2,000 rows, where it is met above) and the table reads whole.
+TEST(Workstations, AStaleEntryNobodyWritesIsMendedAtEverySize) {
+  for (std::uint32_t records : {1500u, 2001u, 2500u, 25000u}) {
+    SCOPED_TRACE(std::to_string(records) + " records");
+    CutOffRename table(records);
+    try {
+      Table t(table.dbf);
+      t.orderListAdd(table.ntx);
+      expectWholeOrder(t, records);
+    } catch (const core::RuntimeFailure& e) {
+      ADD_FAILURE() << "refused: " << e.what();
+    }
+    EXPECT_FALSE(table.entryLeft());
+  }
+}
+
+// Another workstation holds row 5 while it changes it: the entry is its change in flight. The
+// reader passes over it and leaves it to the writer.
+TEST(Workstations, AnEntryOfARowBeingChangedIsPassedOverAndLeftAlone) {
+  for (std::uint32_t records : {1500u, 2500u}) {
+    SCOPED_TRACE(std::to_string(records) + " records");
+    CutOffRename table(records);
+    auto writer = holdInChild({table.dbf.string(), "shared", "r5"});
+    {
+      Table t(table.dbf);
+      t.orderListAdd(table.ntx);
+      expectWholeOrder(t, records);
+    }
+    EXPECT_TRUE(table.entryLeft());
+    EXPECT_EQ(writer->finish(), 0);
+  }
 }
