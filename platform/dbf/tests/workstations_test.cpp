@@ -210,3 +210,34 @@ TEST(Workstations, AnEntryOfARowBeingChangedIsPassedOverAndLeftAlone) {
     EXPECT_EQ(writer->finish(), 0);
   }
 }
+
+// Another workstation changes one key so often that the index's 16-bit counter comes round to
+// the value a reader last saw. The reader does not take its cached pages for current.
+TEST(Workstations, AReaderWhoseCounterCameRoundDoesNotTrustItsPages) {
+  TempDir dir;
+  const auto dbf = dir / "gast.dbf";
+  const auto ntx = dir / "gast.ntx";
+  Table::create(dbf, dbf_test::peopleFields());
+  {
+    Table t(dbf, OpenOptions{true});
+    dbf_test::addRows(t, {{"ANNA", 1}, {"BOB", 2}, {"CARL", 3}});
+    t.createIndex(ntx, "UPPER(ID)");
+  }
+  Table reader(dbf);
+  reader.orderListAdd(ntx);
+  ASSERT_TRUE(reader.seek(core::Value("BOB")));
+  testing_support::Child writer(
+      {testing_support::lockHolderPath(), dbf.string(), "wrap", ntx.string(), "2", "BOB", "BERT", "BRUNO"});
+  ASSERT_EQ(writer.readLine(), "ready");
+  const std::string line = writer.readLine();
+  ASSERT_EQ(line.rfind("wrapped ", 0), 0u) << line;
+  ASSERT_EQ(writer.finish(), 0);
+  const std::string now = line.substr(8);
+  ASSERT_TRUE(reader.seek(core::Value(now)));
+  EXPECT_EQ(reader.recNo(), 2u);
+  EXPECT_EQ(idOf(reader), now);
+  EXPECT_FALSE(reader.seek(core::Value("BOB")));
+  std::vector<std::string> order;
+  for (reader.goTop(); !reader.eof(); reader.skip(1)) order.push_back(idOf(reader));
+  EXPECT_EQ(order, (std::vector<std::string>{"ANNA", now, "CARL"}));
+}
