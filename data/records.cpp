@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/date.h"
+#include "core/text.h"
 #include "platform/dbf/workarea.h"
 
 namespace dbf = platform::dbf;
@@ -17,8 +18,10 @@ namespace {
 // Tables whose reusable records are searched from the first record on, in record order.
 constexpr std::array<const char*, 5> kSearchedTables = {"ANMELD", "EXTRA", "BRIEF_V", "KAT", "KUR"};
 
+// Aliases name tables without regard to case: the catalogue opens "kat" as "kat".
 bool searchedSequentially(const std::string& alias) {
-  return std::find(kSearchedTables.begin(), kSearchedTables.end(), alias) != kSearchedTables.end();
+  const std::string wanted = core::upper(alias);
+  return std::find(kSearchedTables.begin(), kSearchedTables.end(), wanted) != kSearchedTables.end();
 }
 
 // Selects the area that was current when it was made, when it goes.
