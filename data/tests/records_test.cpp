@@ -199,6 +199,43 @@ TEST_F(RecordReuse, ACallersLockStaysAndNoLockIsTakenWithoutBeingAsked) {
   EXPECT_FALSE(t.isLocked(2));
 }
 
+TEST_F(RecordReuse, HowEverItEndsDeletedRecordsAreHiddenComparisonIsNonExactAndTheOrderIsTheCallers) {
+  struct Case {
+    const char* table;
+    const char* alias;
+    int orderBefore;
+    bool readOnly;  // the append fails
+  };
+  const Case cases[] = {
+      {"C:\\gast", "", 0, false},    // XRNEW looks at the first index
+      {"C:\\kat", "KAT", 1, false},  // XRNEW walks in record order
+      {"C:\\gast", "", 0, true},
+      {"C:\\kat", "KAT", 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + (c.readOnly ? " read-only" : ""));
+    dbf::settings() = dbf::Settings{};
+    dbf::UseOptions options;
+    options.alias = c.alias;
+    options.readOnly = c.readOnly;
+    dbf::use(c.table, 0, options);
+    dbf::orderListAdd(c.table);
+    dbf::Table& t = dbf::current();
+    t.setOrder(c.orderBefore);
+    if (c.readOnly) {
+      EXPECT_THROW(data::XRNEW(), core::RuntimeFailure) << "a read-only table takes no record";
+    } else {
+      data::XRNEW();
+      EXPECT_EQ(t.recNo(), 4u) << "appended";
+      t.unlockAll();
+    }
+    EXPECT_TRUE(dbf::settings().hideDeleted);
+    EXPECT_FALSE(dbf::settings().exact);
+    EXPECT_EQ(t.order(), c.orderBefore);
+    dbf::closeArea();
+  }
+}
+
 // The tables that are searched record by record, opened as the program opens them: through
 // the catalogue under its lower-case names ("kat"), and ANMELD, which the catalogue does not
 // hold, in a free area.
