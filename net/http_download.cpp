@@ -24,6 +24,16 @@ namespace {
 constexpr long kRequestUnderWay = 10;
 constexpr std::size_t kLengthHeader = 10;  // the split file's first part starts with it
 
+// An HTML page (a portal's log-in, a host's error page sent with status 200) answering for a
+// file that is no page: never a program file or a manifest.
+bool isHtmlInsteadOfFile(const platform::http::Request& answer, const std::string& url) {
+  std::string type = core::lower(answer.responseHeader("Content-Type"));
+  type = core::alltrim(type.substr(0, type.find(';')));
+  if (type != "text/html" && type != "application/xhtml+xml") return false;
+  std::string path = core::lower(url.substr(0, url.find_first_of("?#")));
+  return !core::endsWith(core::rtrim(path), ".htm") && !core::endsWith(core::rtrim(path), ".html");
+}
+
 bool isNotFoundPage(const std::string& s) {
   return s.find("404") != std::string::npos && core::upper(s).find("NOT FOUND") != std::string::npos;
 }
@@ -178,6 +188,10 @@ Fetched fetchInto(const std::string& url, const std::string& user, const std::st
   Answer answer = guardedGet(url, user, password, sink);
   Fetched result{answer.request != nullptr && any, answer.status, answer.cause};
   if (answer.request && !any) result.cause = describe(url, "the answer is empty");
+  if (result.got && isHtmlInsteadOfFile(*answer.request, url)) {
+    result.got = false;
+    result.cause = describe(url, "an HTML page came instead of the file");
+  }
   if (result.got && watch.isNotFoundPage()) {
     result.got = false;
     result.cause = describe(url, "the server's not-found page");

@@ -14,6 +14,9 @@ class Request;
 
 namespace net {
 
+// An HTML page (Content-Type text/html) answering for a file whose name does not end in .htm
+// or .html is no file either: a failed request.
+
 // A new request object (the platform's HTTP component), or nothing when it cannot be created.
 std::unique_ptr<platform::http::Request> XHTTP();
 

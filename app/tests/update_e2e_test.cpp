@@ -238,6 +238,21 @@ namespace {
 
 void setServerFile(UpdateRun& r, const std::string& name, const std::string& content);
 
+// A body compressed with gzip and cut in half; the length the server announces matches the cut.
+testing_support::HttpHandler cutGzip(const std::string& whole) {
+  return [cut = testing_support::gzipped(whole).substr(0, testing_support::gzipped(whole).size() / 2)](
+             const testing_support::HttpRequestRecord&) {
+    return testing_support::HttpReply{200, cut, "text/plain", {{"Content-Encoding", "gzip"}}};
+  };
+}
+
+std::string longReadme() {
+  std::string text;
+  for (int line = 0; text.size() < 300000; ++line)
+    text += "Zeile " + std::to_string(line * 7919 % 100003) + "\r\n";
+  return text;
+}
+
 const Ending kEndings[] = {
     {"NoZovExeRow", [](UpdateRun& r) { setServerFile(r, "dir_upd.txt", "a.dll\t4.3G\r\n"); }, "Abbruch",
      "Die Datei dir_upd.txt enthält keinen Eintrag für ZOV.EXE"_w},
@@ -273,6 +288,22 @@ const Ending kEndings[] = {
     {"UnsafeManifestName",
      [](UpdateRun& r) { setServerFile(r, "dir_upd.txt", "zov.exe\t4.3G\r\n..\\..\\evil.dll\t4.3G\r\n"); },
      "Abbruch", "Die Datei dir_upd.txt enthält einen ungültigen Dateinamen:"_w},
+    // Bodies that are not the file: cut off in the middle of their compressed stream, or a page.
+    {"CutCompressedFile",
+     [](UpdateRun& r) { r.server.setHandler("/zov/program/readme.txt", cutGzip(longReadme())); }, "Abbruch",
+     "Die Datei readme.txt konnte nicht heruntergeladen werden"},
+    {"CutCompressedManifest",
+     [](UpdateRun& r) {
+       r.server.setHandler("/zov/program/dir_upd.txt", cutGzip(Offer{}.manifest() + std::string(5000, '*') +
+                                                               "\r\nformulare.txt\t4.3G\r\n"));
+     },
+     "Datei dir_upd.txt suchen", "Die für den Update benötigte Datei dir_upd.txt"_w},
+    {"HtmlPageForTheDll",
+     [](UpdateRun& r) {
+       r.server.setResponse("/zov/program/zovres.dll", 200, "<html><body>Anmeldung</body></html>",
+                            "text/html");
+     },
+     "Abbruch", "Die Datei zovres.dll konnte nicht heruntergeladen werden"},
 };
 
 void setServerFile(UpdateRun& r, const std::string& name, const std::string& content) {
