@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "app/tests/update_fixture.h"
+#include "platform/hash/sha256.h"
 #include "platform/http/testing.h"
 #include "tests/support/child_process.h"
 
@@ -41,11 +42,14 @@ TEST_F(UpdateRun, FromTheUpdateServer) {
   stdfs::path staging = install("ums_43G");
   std::string log = readHostFile(staging / "down_ok.txt");
   EXPECT_TRUE(core::startsWith(log, "Datum:        "));
-  EXPECT_TRUE(core::endsWith(
-      log, "Heruntergeladene Dateien:" + kCrlf + "        C:\\ZOV\\ums_43G\\zov.exe\t" +
-               std::to_string(programBytes.size()) + kCrlf + "        C:\\ZOV\\ums_43G\\zovres.dll\t7" +
-               kCrlf + "        C:\\ZOV\\ums_43G\\readme.txt\t12" + kCrlf +
-               "        C:\\ZOV\\ums_43G\\neu.txt\t9"))
+  auto logged = [](const std::string& name, const std::string& bytes) {
+    return "        C:\\ZOV\\ums_43G\\" + name + "\t" + std::to_string(bytes.size()) + "\t" +
+           platform::hash::sha256Hex(bytes);
+  };
+  EXPECT_TRUE(core::endsWith(log, "Heruntergeladene Dateien:" + kCrlf + logged("zov.exe", programBytes) +
+                                      kCrlf + logged("zovres.dll", "new dll") + kCrlf +
+                                      logged("readme.txt", "new readme\r\n") + kCrlf +
+                                      logged("neu.txt", "brand new")))
       << log;
   EXPECT_FALSE(stdfs::exists(staging / "alt.txt")) << "4.3A is already installed";
 

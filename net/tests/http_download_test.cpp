@@ -16,6 +16,7 @@
 #include "core/text.h"
 #include "net/server.h"
 #include "net/tests/recorded_hooks.h"
+#include "platform/hash/sha256.h"
 #include "platform/http/request.h"
 #include "platform/http/testing.h"
 #include "platform/thread/guard.h"
@@ -245,8 +246,8 @@ class FileDownloads : public Downloads {
     stdfs::create_directories(staging());
   }
   stdfs::path staging() const { return drives.host('C') / "ZOV" / "ums_43G"; }
-  net::FileFetch fetch(const std::string& path, const std::string& target) {
-    return net::XHTTP_READ_FILE_TO(url(path), "C:\\ZOV\\ums_43G\\" + target);
+  net::FileFetch fetch(const std::string& path, const std::string& target, std::string* sha256 = nullptr) {
+    return net::XHTTP_READ_FILE_TO(url(path), "C:\\ZOV\\ums_43G\\" + target, sha256);
   }
   // What the staging folder holds: every name, also hidden ones.
   std::vector<std::string> names() const {
@@ -298,7 +299,10 @@ TEST_F(FileDownloads, FilesAreWrittenAsTheyArriveAndOnlyWhenWhole) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
-    EXPECT_EQ(fetch(c.path, c.target), c.result);
+    std::string sha256;
+    EXPECT_EQ(fetch(c.path, c.target, &sha256), c.result);
+    // What the download records of a file: the digest of the bytes it wrote.
+    EXPECT_EQ(sha256, c.content.empty() ? "" : platform::hash::sha256Hex(c.content));
     EXPECT_EQ(platform::errStat(), 0);
     const stdfs::path written = staging() / core::replaceAll(c.target, "\\", "/");
     if (c.content.empty())
