@@ -122,12 +122,15 @@ TEST_F(UpdateRun, ManifestsWithOtherRowEndsAndAByteOrderMarkAreRead) {
     const char* what;
     bool local;
     std::string bom, rowEnd;
+    std::string version = "4.3G";  // as the program row writes it
   };
   const Case cases[] = {
       {"server, LF", false, "", "\n"},
       {"server, CR", false, "", "\r"},
       {"server, BOM", false, "\xEF\xBB\xBF", "\r\n"},
       {"local, BOM and LF", true, "\xEF\xBB\xBF", "\n"},
+      {"server, a blank after the version", false, "", "\r\n", "4.3G "},
+      {"local, blanks around the version", true, "", "\r\n", " 4.3G  "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -136,9 +139,12 @@ TEST_F(UpdateRun, ManifestsWithOtherRowEndsAndAByteOrderMarkAreRead) {
     stdfs::remove(install("UPDATE") / "dir_upd.txt");
     c.local ? publishLocally(Offer{}) : publish(Offer{});
     const stdfs::path manifest = c.local ? install("UPDATE") / "dir_upd.txt" : serverDir() / "dir_upd.txt";
-    writeHostFile(manifest, c.bom + core::replaceAll(Offer{}.manifest(), kCrlf, c.rowEnd));
+    Offer offer;
+    offer.version = c.version;
+    writeHostFile(manifest, c.bom + core::replaceAll(offer.manifest(), kCrlf, c.rowEnd));
     const gt::Outcome outcome = runUpdate();
     ASSERT_EQ(outcome.how, gt::Outcome::How::Returned) << outcome.describe();
+    EXPECT_TRUE(stdfs::is_directory(install("ums_43G")));
     EXPECT_EQ(readHostFile(install("zovres.dll")), "new dll");
     EXPECT_EQ(readHostFile(install("neu.txt")), "brand new");
     EXPECT_EQ(readHostFile(install("zov.exe")), programBytes);
