@@ -403,6 +403,7 @@ void NtxIndex::dropCaches() {
   cache_.clear();
   counts_.clear();
   ++stamp_;
+  leafDepth_ = -1;
 }
 
 void NtxIndex::sync(bool forWrite) {
@@ -473,6 +474,8 @@ NtxIndex::Page NtxIndex::decode(std::uint32_t offset, const char* b) const {
       p.entries[i].key.assign(b + o + 8, static_cast<std::size_t>(keyLength_));
     }
   }
+  for (std::size_t i = 1; i < count; ++i)
+    if (compareKeys(p.entries[i - 1].key, p.entries[i].key) > 0) damaged("holds its keys out of order");
   const bool leaf = p.children[0] == 0;
   for (auto c : p.children) {
     if ((c == 0) != leaf) damaged("mixes leaf and branch items");
@@ -527,11 +530,33 @@ void NtxIndex::store(std::uint32_t offset, const Page& p) {
 
 // --- walking ----------------------------------------------------------------------------------
 
-void NtxIndex::push(Path& path, std::uint32_t pg, int idx) const {
-  if (path.size() >= static_cast<std::size_t>(kMaxDepth))
-    throw core::RuntimeFailure("damaged index " + this->path().string() + ": tree too deep");
+// Every step down checks the page it reaches: no cycle, its keys within the keys of the pages
+// above that bound it, and a leaf at the depth of the other leaves. A tree whose keys are out
+// of order would answer seeks wrongly; it is a damaged file.
+void NtxIndex::push(Path& path, std::uint32_t pg, int idx) {
+  auto damaged = [&](const char* what) {
+    throw core::RuntimeFailure("damaged index " + this->path().string() + ": " + what);
+  };
+  if (path.size() >= static_cast<std::size_t>(kMaxDepth)) damaged("tree too deep");
   for (const auto& f : path)
-    if (f.page == pg) throw core::RuntimeFailure("damaged index " + this->path().string() + ": page cycle");
+    if (f.page == pg) damaged("page cycle");
+  const Page& p = page(pg);
+  if (!p.entries.empty()) {
+    for (const auto& f : path) {  // the separators around the child each page above leads to
+      const Page& above = page(f.page);
+      const auto i = static_cast<std::size_t>(f.idx);
+      if (i > 0 && i <= above.entries.size() &&
+          compareKeys(p.entries.front().key, above.entries[i - 1].key) < 0)
+        damaged("keys out of order");
+      if (i < above.entries.size() && compareKeys(p.entries.back().key, above.entries[i].key) > 0)
+        damaged("keys out of order");
+    }
+  }
+  if (p.leaf() && !change_.active) {
+    const int depth = static_cast<int>(path.size());
+    if (leafDepth_ < 0) leafDepth_ = depth;
+    if (leafDepth_ != depth) damaged("leaves at different depths");
+  }
   path.push_back({pg, idx});
 }
 

@@ -178,7 +178,7 @@ class NtxIndex {
   void dropCaches();
 
   int compareEntries(const IndexEntry& a, const IndexEntry& b) const;
-  void push(Path& path, std::uint32_t page, int idx) const;
+  void push(Path& path, std::uint32_t page, int idx);
   bool settle(Path& path);  // from a descent that ended past a leaf's last key
   bool descendLeftmost(Path& path, std::uint32_t page);
   bool descendRightmost(Path& path, std::uint32_t page);
@@ -224,6 +224,7 @@ class NtxIndex {
   std::uint32_t badFreeHead_ = 0;  // a free chain found unusable at opening: never taken
   bool headerDirty_ = false;       // exclusive mode: the version bump waits for commit()
   bool countable_ = false;         // the tree was walked whole at opening
+  int leafDepth_ = -1;             // the depth of the leaves, as the first descent found it
 
   // One change of the tree in the making: nothing is written before commitChange().
   struct Change {

@@ -50,6 +50,7 @@ void NtxIndex::change(Op&& op) {
   change_ = Change{};
   counts_.clear();
   ++stamp_;
+  leafDepth_ = -1;  // a root split or merge moves every leaf
 }
 
 // The write order that keeps a whole tree on disk at every moment:

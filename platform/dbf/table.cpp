@@ -493,8 +493,12 @@ std::optional<std::uint32_t> Table::stepOrder(std::uint32_t from, bool forward) 
     return from < count_ ? std::optional<std::uint32_t>(from + 1) : std::nullopt;
   }
   aimCursorAt(from);
+  const IndexEntry before = cursor_.entry;
   cursorOn_ = forward ? idx->next(cursor_) : idx->prev(cursor_);
   if (!cursorOn_) return std::nullopt;
+  if (cursor_.entry == before)
+    throw core::RuntimeFailure("damaged index " + idx->path().string() + ": record " +
+                               std::to_string(before.recNo) + " twice");
   if (cursor_.entry.recNo > count_) refreshCount();
   return checkedRecNo(cursor_.entry.recNo, count_, path());
 }

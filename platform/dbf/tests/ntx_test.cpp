@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -470,4 +471,68 @@ TEST(Ntx, AnIndexWhoseKeysDoNotMatchTheRecordsIsMendedOrRefusedAtOpening) {
     EXPECT_EQ(raw.count(), 4u);
   }
   EXPECT_EQ(writer->finish(), 0);
+}
+
+// Keys out of order answer seeks wrongly: within a page, or a page whose keys lie beyond the
+// key of its parent that bounds it (the record changed with the entry, so that every entry is
+// its record's). Either is a damaged index where it is read.
+TEST(Ntx, KeysOutOfOrderAreADamagedIndex) {
+  auto patchKey = [](const std::filesystem::path& ntx, std::size_t page, std::size_t item,
+                     const std::string& key) {
+    std::string b = readBytes(ntx);
+    const std::size_t at = page + u16at(b, page + 2 + 2 * item) + 8;
+    b.replace(at, key.size(), key);
+    dbf_test::writeBytes(ntx, b);
+  };
+  auto damaged = [](const std::function<void()>& use) {
+    try {
+      use();
+    } catch (const core::RuntimeFailure& e) {
+      return std::string(e.what()).find("damaged index") != std::string::npos;
+    }
+    return false;
+  };
+  TempDir dir;
+  const auto dbf = dir / "people.dbf";
+  const auto ntx = dir / "id.ntx";
+  Table::create(dbf, dbf_test::peopleFields());
+  {
+    Table t(dbf, OpenOptions{true});
+    dbf_test::addRows(t, {{"A", 1}, {"B", 2}, {"C", 3}});
+    t.createIndex(ntx, "ID");
+  }
+  patchKey(ntx, kNtxPage, 0, "D");  // the one leaf holds D, B, C
+  {
+    Table t(dbf, OpenOptions{true});
+    t.goTo(1);
+    t.put("ID", core::Value("D"));
+  }
+  EXPECT_TRUE(damaged([&] {
+    Table t(dbf);
+    t.orderListAdd(ntx);
+    t.seek(core::Value("B"));
+  }));
+
+  std::vector<std::pair<std::string, int>> rows;
+  for (int i = 0; i < 120; ++i) rows.emplace_back("K" + std::to_string(100 + i), i);
+  Table::create(dbf, dbf_test::peopleFields());
+  {
+    Table t(dbf, OpenOptions{true});
+    dbf_test::addRows(t, rows);
+    t.createIndex(ntx, "ID");
+  }
+  const std::string b = readBytes(ntx);
+  ASSERT_EQ(u32at(b, 4), 4 * kNtxPage) << "three leaves under one root";
+  const unsigned last = u16at(b, kNtxPage) - 1;  // the first leaf's last key goes beyond the root's first
+  const auto recNo = static_cast<std::uint32_t>(u32at(b, kNtxPage + u16at(b, kNtxPage + 2 + 2 * last) + 4));
+  patchKey(ntx, kNtxPage, last, "K999");
+  {
+    Table t(dbf, OpenOptions{true});
+    t.goTo(recNo);
+    t.put("ID", core::Value("K999"));
+  }
+  Table t(dbf);
+  t.orderListAdd(ntx);
+  EXPECT_TRUE(damaged([&] { t.goTop(); }));
+  EXPECT_TRUE(damaged([&] { t.seek(core::Value("K105")); }));
 }

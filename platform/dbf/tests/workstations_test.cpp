@@ -241,3 +241,65 @@ TEST(Workstations, AReaderWhoseCounterCameRoundDoesNotTrustItsPages) {
   for (reader.goTop(); !reader.eof(); reader.skip(1)) order.push_back(idOf(reader));
   EXPECT_EQ(order, (std::vector<std::string>{"ANNA", now, "CARL"}));
 }
+
+namespace {
+
+// G1..Gn indexed on UPPER(ID), the index written from the given record numbers of each key.
+struct Restored {
+  TempDir dir;
+  std::filesystem::path dbf = dir / "gast.dbf";
+  std::filesystem::path ntx = dir / "gast.ntx";
+  Restored(std::uint32_t records, const std::function<std::uint32_t(std::uint32_t)>& entryOf) {
+    Table::create(dbf, dbf_test::peopleFields());
+    Table t(dbf, OpenOptions{true});
+    std::vector<std::pair<std::string, int>> rows;
+    std::vector<IndexEntry> entries;
+    for (std::uint32_t r = 1; r <= records; ++r) {
+      rows.emplace_back(key(r), static_cast<int>(r));
+      entries.push_back({key(r) + std::string(10 - key(r).size(), ' '), entryOf(r)});
+    }
+    dbf_test::addRows(t, rows);
+    NtxIndex::create(ntx, {"UPPER(ID)", false, false}, {'C', 10, 0}, entries);
+  }
+  static std::string key(std::uint32_t r) { return "G" + std::to_string(r); }
+};
+
+bool refusedAsDamaged(const std::function<void()>& use) {
+  try {
+    use();
+  } catch (const core::RuntimeFailure& e) {
+    return std::string(e.what()).find("damaged index") != std::string::npos;
+  }
+  return false;
+}
+
+}  // namespace
+
+// An index whose record numbers are shifted by one (the table restored from an older backup)
+// is refused, by this workstation and by another one, at every size.
+TEST(Workstations, AShiftedIndexIsCaught) {
+  for (std::uint32_t records : {100u, 25000u}) {
+    SCOPED_TRACE(std::to_string(records) + " records");
+    Restored table(records, [&](std::uint32_t r) { return r % records + 1; });
+    Table t(table.dbf);
+    EXPECT_TRUE(refusedAsDamaged([&] { t.orderListAdd(table.ntx); }));
+    testing_support::Child other(
+        {testing_support::lockHolderPath(), table.dbf.string(), "dump", table.ntx.string()});
+    EXPECT_EQ(other.readLine().rfind("error: damaged index", 0), 0u);
+    EXPECT_EQ(other.finish(), 1);
+  }
+}
+
+// Two records whose entries changed places: refused at opening where every key is compared,
+// and caught by the first seek that lands on one of them where only the last rows are.
+TEST(Workstations, SwappedEntriesAreCaughtWhereTheyAreRead) {
+  for (std::uint32_t records : {100u, 25000u}) {
+    SCOPED_TRACE(std::to_string(records) + " records");
+    Restored table(records, [](std::uint32_t r) { return r == 3 ? 7 : r == 7 ? 3 : r; });
+    Table t(table.dbf);
+    EXPECT_TRUE(refusedAsDamaged([&] {
+      t.orderListAdd(table.ntx);
+      t.seek(core::Value(Restored::key(7)));
+    }));
+  }
+}
