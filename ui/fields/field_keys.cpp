@@ -81,10 +81,15 @@ bool step(int key, const Value& field, const gui::Control::Ref& c, const gui::Fi
   const int delta = key == gui::key::kUp ? 1 : -1;
   std::string text;
   if (typIs(typ, "D")) {
-    const core::Date d = core::dateFromText(state.text, false);
-    if (d.empty()) return false;
+    // An unchanged old date steps from its own year, not from the one its two digits suggest.
+    const bool birth = typIs(typ, "D2") || typIs(typ, "D3");
+    const Value shown = birth ? Value(ui::framework::fieldDate(state.text))
+                              : ui::framework::valueShownAs(field, Value(state.text));
+    if (!shown.isDate() || shown.date().empty()) return false;
     // The date keeps the form it is shown in.
-    text = core::dateText(d + delta, core::alltrim(state.text).size() >= 10);
+    const std::string trimmed = core::alltrim(state.text);
+    const bool century = trimmed.size() - std::min(trimmed.size(), trimmed.rfind('.') + 1) == 4;
+    text = core::dateText(shown.date() + delta, century);
     if (typIs(typ, "D3")) text = core::left(text, 6);
   } else if (typIs(typ, "N") && memberOr(cargo, "Decim").numberOr(0) == 0) {
     // Read as the operator writes it: "1.234" is one thousand two hundred thirty-four.
