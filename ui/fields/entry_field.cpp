@@ -253,15 +253,14 @@ Value XSLE(const Value& parent, const Value& labelArg, const Value& descriptionA
                                          Value(), lMod);
                       }));
   }
-  if (kind == "D") {
-    if (xSelect.isArray())
-      for (const Value& row : xSelect.elements())
-        if (core::alltrim(rowKey(row)) == core::alltrim(textOf(shown))) {
-          shown = Value(rowText(row));
-          break;
-        }
-    core::setMember(cargo, "Wert0", shown);
-  }
+  // Kind D shows the list's text for the key; the key stays the starting value, as the text
+  // read back maps to it again (XP_GETCONV).
+  if (kind == "D" && xSelect.isArray())
+    for (const Value& row : xSelect.elements())
+      if (core::alltrim(rowKey(row)) == core::alltrim(textOf(shown))) {
+        shown = Value(rowText(row));
+        break;
+      }
   if (auto* box = dynamic_cast<gui::ComboBox*>(field.get()); box && codeIn(kind, "C"))
     fillCombo(*box, xSelect, textOf(shown));
   else

@@ -160,7 +160,8 @@ Value valueShownAs(const Value& control, const Value& shown) {
   gui::Control::Ref c = gui::requireControl(control);
   const Value cargo = c->cargo();
   Value raw = shown;
-  if (c->kind() == gui::Kind::ComboBox) {
+  // A combo box, and an edit that shows a list's text for its key, give back the key.
+  if (c->kind() == gui::Kind::ComboBox || c->kind() == gui::Kind::SingleLineEdit) {
     const std::string entry = core::alltrim(textOf(raw));
     const Value table = memberOr(cargo, "Tabelle");
     if (table.isArray())
@@ -234,7 +235,17 @@ void XP_SETDATA0(const Value& control, const Value& value, bool setWert) {
       }
     }
   } else {
-    c->setValue(XP_SETCONV(control, value));
+    Value shown = XP_SETCONV(control, value);
+    // An edit that shows a list's text for its key (kind D).
+    const Value table = memberOr(cargo, "Tabelle");
+    if (c->kind() == gui::Kind::SingleLineEdit && table.isArray())
+      for (const Value& row : table.elements())
+        if (row.isArray() && row.size() >= 2 &&
+            core::alltrim(textOf(row[1])) == core::alltrim(textOf(value))) {
+          shown = row[2];
+          break;
+        }
+    c->setValue(shown);
   }
   if (setWert && isFieldCargo(cargo)) core::setMember(cargo, "Wert", value);
 }

@@ -194,8 +194,11 @@ TEST_F(EntryFieldTest, TheSameListOnAFieldThatMayNotChangeShowsTheRowsText) {
   auto edit = std::dynamic_pointer_cast<gui::SingleLineEdit>(gui::requireControl(f));
   ASSERT_TRUE(edit);
   EXPECT_EQ(t::shownText(edit), "Alpha");
-  EXPECT_EQ(member(f, "Wert0").text(), "Alpha");
+  // The starting value is the key the shown text maps back to, so the untouched field is
+  // unchanged.
+  EXPECT_EQ(member(f, "Wert0").text(), "A");
   EXPECT_EQ(member(f, "Wert").text(), "A");
+  EXPECT_EQ(ui::framework::XP_GETCONV(f).text(), "A");
 }
 
 TEST_F(EntryFieldTest, AnotherRowOfAComboRunsItsValidation) {

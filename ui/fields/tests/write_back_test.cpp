@@ -195,6 +195,27 @@ TEST_F(TableWriteBackTest, FieldsOfALockedRecordAreWrittenAndFoundAfterReopening
   EXPECT_EQ(core::rtrim(reopened.get("LAND").text()), "CH");
 }
 
+TEST_F(TableWriteBackTest, AListFieldThatCannotBeTypedIntoWritesBackItsKey) {
+  const Value countries = core::arr("D ^~ Deutschland", "A ^~ \xD6sterreich", "CH ^~ Schweiz");
+  const Value land = XSLE(Value(area), "Land", core::arr("gast->land", "C", 2), false, countries);
+  EXPECT_EQ(t::shownText(gui::requireControl(land)), "Deutschland");
+  EXPECT_EQ(indicatorOf(land).number(), 0);
+  EXPECT_FALSE(XP_CHANGED(land));
+  EXPECT_FALSE(ui::framework::XP_CHILD1(land, "CHANGED"));
+  ASSERT_TRUE(dbf::current().lockRecord());
+  XP_GET(land);
+  EXPECT_EQ(t::shownText(gui::requireControl(land)), "Deutschland");
+  ui::framework::XP_SETDATA0(land, "CH");  // the program sets another key: its text is shown
+  EXPECT_EQ(t::shownText(gui::requireControl(land)), "Schweiz");
+  EXPECT_EQ(indicatorOf(land).number(), 1);
+  XP_GET(land);
+  dbf::current().commit();
+  dbf::closeAll();
+  dbf::Table reopened(dbf::hostPath("C:\\gast", ".dbf"), {.readOnly = true});
+  reopened.goTop();
+  EXPECT_EQ(reopened.get("LAND").text(), "CH");
+}
+
 }  // namespace
 
 namespace {
