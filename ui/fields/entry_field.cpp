@@ -194,8 +194,8 @@ Value XSLE(const Value& parent, const Value& labelArg, const Value& descriptionA
   // 10.-11. the control
   gui::Control::Ref field = buildControl(area, kind, d, label, xSelect, lEdit);
   if (codeIs(kind, "S")) core::setMember(cargo, "Range", xSelect);
-  if (auto* e = dynamic_cast<gui::SingleLineEdit*>(field.get())) e->setAutoTab(true);
-  if (auto* e = dynamic_cast<gui::ComboBox*>(field.get())) e->setAutoTab(true);
+  // No automatic Tab when the input fills the field: what the operator types on would replace
+  // the next field's marked content. A full field refuses further characters (XSLE_KEY).
   // 12. the cargo
   core::setMember(cargo, "Master", Value(field));
   core::setMember(cargo, "Bezeich", labelControl ? Value(labelControl) : Value());

@@ -72,6 +72,18 @@ void beep() {
   gui::tone(200, 2);
 }
 
+bool isCharacterKey(int key) {
+  return key >= 32 && key <= 255 && key != 127;
+}
+
+// The field holds as many characters as it takes: a typed character did not go in.
+bool full(const gui::Control::Ref& c, const gui::FieldState& state) {
+  int length = 0;
+  if (auto* edit = dynamic_cast<gui::SingleLineEdit*>(c.get())) length = edit->bufferLength();
+  if (auto* box = dynamic_cast<gui::ComboBox*>(c.get())) length = box->bufferLength();
+  return length > 0 && static_cast<int>(state.text.size()) >= length && state.markStart == state.markEnd;
+}
+
 // Arrow up or down: a date a day on or back, a whole number one up or down. True when the key
 // was such a step.
 bool step(int key, const Value& field, const gui::Control::Ref& c, const gui::FieldState& state,

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "core/text.h"
+#include "platform/gui/application.h"
 #include "fields_fixture.h"
 #include "platform/gui/codes.h"
 #include "ui/fields/entry_field.h"
@@ -473,6 +474,24 @@ TEST_F(EntryFieldTest, EnterAndEscapeInAFieldRunTheDialogsKeys) {
   t::pressProgramKey(field, gui::key::kEscape);
   settle();
   EXPECT_EQ(cancels, 1);
+}
+
+TEST_F(EntryFieldTest, AFullTextFieldRefusesMoreCharactersAndNothingReachesTheNextField) {
+  core::globals().declare("cKurz", "");
+  core::globals().declare("cWeiter", "Beta");
+  const gui::Control::Ref full = gui::requireControl(XSLE(Value(area), "Kurz", core::arr("cKurz", "C", 5)));
+  const gui::Control::Ref next =
+      gui::requireControl(XSLE(Value(area), "Weiter", core::arr("cWeiter", "C", 10)));
+  full->setFocus();
+  settleTyping();
+  ASSERT_TRUE(full->hasFocus());
+  const int tones = gui::tonesSounded();
+  t::typeText(full, "abcdefg");
+  settleTyping();
+  EXPECT_EQ(full->value().text(), "abcde");
+  EXPECT_EQ(next->value().text(), "Beta");
+  EXPECT_EQ(gui::tonesSounded() - tones, 2);
+  EXPECT_TRUE(full->hasFocus());
 }
 
 }  // namespace
