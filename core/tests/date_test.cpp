@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/date.h"
+#include "core/date_text.h"
 
 using core::Date;
 
@@ -32,4 +33,28 @@ TEST(Dates, EmptyAndInvalidDates) {
   for (const char* bad : {"31.04.2018", "1.1.2018", "", "xx.yy.zzzz"})
     EXPECT_TRUE(Date::fromText(bad).empty()) << bad;
   EXPECT_LT(Date(), Date::fromYmd(1900, 1, 1));
+}
+
+TEST(Dates, TypedDatesTakeOneDigitPartsAndTwoDigitYearsInTheSlidingWindow) {
+  struct Case {
+    const char* typed;
+    int year, month, day;  // 0: the empty date
+  };
+  const Case cases[] = {
+      {"12.03.95", 1995, 3, 12}, {"31.12.98", 1998, 12, 31},     {"01.01.26", 2026, 1, 1},
+      {"01.01.27", 1927, 1, 1},  {"29.02.00", 2000, 2, 29},      {"1.1.2024", 2024, 1, 1},
+      {"1.12.24", 2024, 12, 1},  {" 24.12.2026 ", 2026, 12, 24}, {"24.12.026", 0, 0, 0},
+      {"24.12", 0, 0, 0},        {"31.04.2026", 0, 0, 0},        {"124.1.2026", 0, 0, 0},
+      {"1.1.2.2026", 0, 0, 0},   {"aa.bb.cc", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const core::Date d = core::dateFromTyping(c.typed, 2026);
+    if (c.year == 0)
+      EXPECT_TRUE(d.empty()) << c.typed;
+    else
+      EXPECT_EQ(d, Date::fromYmd(c.year, c.month, c.day)) << c.typed;
+  }
+  EXPECT_EQ(core::fullYear(26, 2026), 2026);
+  EXPECT_EQ(core::fullYear(27, 2026), 1927);
+  EXPECT_EQ(core::fullYear(0, 2026), 2000);
 }

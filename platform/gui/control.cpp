@@ -483,8 +483,9 @@ void Control::setWaitPointer(bool on) {
   });
 }
 
-void Control::postEvent(int code, core::Value mp1, core::Value mp2) {
-  if (auto q = queue_.lock()) q->post(Event{code, std::move(mp1), std::move(mp2), self()});
+void Control::postEvent(int code, core::Value mp1, core::Value mp2, std::shared_ptr<const Receipt> receipt) {
+  if (auto q = queue_.lock())
+    q->post(Event{code, std::move(mp1), std::move(mp2), self(), std::move(receipt)});
 }
 
 Control::Ref asControl(const core::Value& v) {

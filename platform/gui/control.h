@@ -31,6 +31,7 @@ namespace platform::gui {
 
 class EventQueue;
 struct Event;
+class Receipt;
 
 enum class Kind {
   Desktop,
@@ -156,8 +157,9 @@ class Control : public core::Object {
   // destroys the dialog.
   virtual void handleEvent(const Event& e);
   // Puts an event for this control into the queue of the thread that made it (nothing when
-  // that thread has ended).
-  void postEvent(int code, core::Value mp1 = {}, core::Value mp2 = {});
+  // that thread has ended; a receipt given along is then given back).
+  void postEvent(int code, core::Value mp1 = {}, core::Value mp2 = {},
+                 std::shared_ptr<const Receipt> receipt = {});
   std::shared_ptr<EventQueue> queue() const { return queue_.lock(); }
 
   // A further member, found by get/set without regard to case: members of a derived class, or

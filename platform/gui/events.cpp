@@ -128,9 +128,11 @@ void handleEvent(const Event& e) {
     e.obj->handleEvent(e);
   } catch (...) {
     tInHand = outer;
+    if (e.receipt) e.receipt->giveBack();
     throw;
   }
   tInHand = outer;
+  if (e.receipt) e.receipt->giveBack();
 }
 
 core::Value toValue(const FieldState& state) {

@@ -4,8 +4,10 @@
 // threads. A watcher may read the newest event of another thread's queue without taking it.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,11 +18,40 @@
 
 namespace platform::gui {
 
+// Given with an input event when the window layer must learn that the program has handled it
+// (an edit's next key waits for that, so each key meets the text the one before left): given
+// back once, when the event has been handled, or when the last copy of an event that nobody
+// handled is gone. Any thread.
+class Receipt {
+ public:
+  explicit Receipt(std::function<void()> onReturn) : onReturn_(std::move(onReturn)) {}
+  ~Receipt() { giveBack(); }
+  Receipt(const Receipt&) = delete;
+  Receipt& operator=(const Receipt&) = delete;
+  void giveBack() const {
+    if (!returned_.exchange(true) && onReturn_) onReturn_();
+  }
+
+ private:
+  std::function<void()> onReturn_;
+  mutable std::atomic<bool> returned_{false};
+};
+
 struct Event {
+  Event() = default;
+  Event(int code, core::Value mp1 = {}, core::Value mp2 = {}, Control::Ref obj = nullptr,
+        std::shared_ptr<const Receipt> receipt = nullptr)
+      : code(code),
+        mp1(std::move(mp1)),
+        mp2(std::move(mp2)),
+        obj(std::move(obj)),
+        receipt(std::move(receipt)) {}
+
   int code = 0;  // ev::kNone: no event
   core::Value mp1;
   core::Value mp2;
   Control::Ref obj;
+  std::shared_ptr<const Receipt> receipt;  // most events have none
 };
 
 // What an edit (or a combo box's entry part) showed right after a key went into it: its text

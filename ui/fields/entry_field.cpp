@@ -194,8 +194,8 @@ Value XSLE(const Value& parent, const Value& labelArg, const Value& descriptionA
   // 10.-11. the control
   gui::Control::Ref field = buildControl(area, kind, d, label, xSelect, lEdit);
   if (codeIs(kind, "S")) core::setMember(cargo, "Range", xSelect);
-  if (auto* e = dynamic_cast<gui::SingleLineEdit*>(field.get())) e->setAutoTab(true);
-  if (auto* e = dynamic_cast<gui::ComboBox*>(field.get())) e->setAutoTab(true);
+  // No automatic Tab when the input fills the field: what the operator types on would replace
+  // the next field's marked content. A full field refuses further characters (XSLE_KEY).
   // 12. the cargo
   core::setMember(cargo, "Master", Value(field));
   core::setMember(cargo, "Bezeich", labelControl ? Value(labelControl) : Value());
@@ -253,15 +253,14 @@ Value XSLE(const Value& parent, const Value& labelArg, const Value& descriptionA
                                          Value(), lMod);
                       }));
   }
-  if (kind == "D") {
-    if (xSelect.isArray())
-      for (const Value& row : xSelect.elements())
-        if (core::alltrim(rowKey(row)) == core::alltrim(textOf(shown))) {
-          shown = Value(rowText(row));
-          break;
-        }
-    core::setMember(cargo, "Wert0", shown);
-  }
+  // Kind D shows the list's text for the key; the key stays the starting value, as the text
+  // read back maps to it again (XP_GETCONV).
+  if (kind == "D" && xSelect.isArray())
+    for (const Value& row : xSelect.elements())
+      if (core::alltrim(rowKey(row)) == core::alltrim(textOf(shown))) {
+        shown = Value(rowText(row));
+        break;
+      }
   if (auto* box = dynamic_cast<gui::ComboBox*>(field.get()); box && codeIn(kind, "C"))
     fillCombo(*box, xSelect, textOf(shown));
   else

@@ -72,6 +72,18 @@ void beep() {
   gui::tone(200, 2);
 }
 
+bool isCharacterKey(int key) {
+  return key >= 32 && key <= 255 && key != 127;
+}
+
+// The field holds as many characters as it takes: a typed character did not go in.
+bool full(const gui::Control::Ref& c, const gui::FieldState& state) {
+  int length = 0;
+  if (auto* edit = dynamic_cast<gui::SingleLineEdit*>(c.get())) length = edit->bufferLength();
+  if (auto* box = dynamic_cast<gui::ComboBox*>(c.get())) length = box->bufferLength();
+  return length > 0 && static_cast<int>(state.text.size()) >= length && state.markStart == state.markEnd;
+}
+
 // Arrow up or down: a date a day on or back, a whole number one up or down. True when the key
 // was such a step.
 bool step(int key, const Value& field, const gui::Control::Ref& c, const gui::FieldState& state,
@@ -81,10 +93,15 @@ bool step(int key, const Value& field, const gui::Control::Ref& c, const gui::Fi
   const int delta = key == gui::key::kUp ? 1 : -1;
   std::string text;
   if (typIs(typ, "D")) {
-    const core::Date d = core::dateFromText(state.text, false);
-    if (d.empty()) return false;
+    // An unchanged old date steps from its own year, not from the one its two digits suggest.
+    const bool birth = typIs(typ, "D2") || typIs(typ, "D3");
+    const Value shown = birth ? Value(ui::framework::fieldDate(state.text))
+                              : ui::framework::valueShownAs(field, Value(state.text));
+    if (!shown.isDate() || shown.date().empty()) return false;
     // The date keeps the form it is shown in.
-    text = core::dateText(d + delta, core::alltrim(state.text).size() >= 10);
+    const std::string trimmed = core::alltrim(state.text);
+    const bool century = trimmed.size() - std::min(trimmed.size(), trimmed.rfind('.') + 1) == 4;
+    text = core::dateText(shown.date() + delta, century);
     if (typIs(typ, "D3")) text = core::left(text, 6);
   } else if (typIs(typ, "N") && memberOr(cargo, "Decim").numberOr(0) == 0) {
     // Read as the operator writes it: "1.234" is one thousand two hundred thirty-four.

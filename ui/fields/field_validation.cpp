@@ -13,6 +13,7 @@
 #include "platform/gui/boxes.h"
 #include "platform/gui/control.h"
 #include "ui/classes/zdialog.h"
+#include "ui/framework/binding.h"
 #include "ui/framework/dialog_builder.h"
 #include "ui/framework/failed_field.h"
 #include "ui/framework/focus.h"
@@ -132,7 +133,7 @@ bool normaliseNumber(const Value& field, const gui::Control::Ref& c, const Value
     if (text.empty())
       shown = "";
     else if (n < 100)
-      shown = core::YSTR1(core::dateFromText("01.01." + core::YSTR1(n, 2), false).year(), 4);
+      shown = core::YSTR1(core::fullYear(static_cast<int>(n), currentYear()), 4);
     else
       shown = core::str(n, 4);
   } else if (typIs(typ, "N3")) {
@@ -159,9 +160,9 @@ bool normaliseNumber(const Value& field, const gui::Control::Ref& c, const Value
 std::string completeDayAndMonth(const std::string& text) {
   const std::string trimmed = core::alltrim(text);
   if (trimmed.empty() || trimmed.size() >= 8) return text;
-  if (core::dateFromText(trimmed + ".2000").empty()) return text;
+  if (ui::framework::fieldDate(trimmed + ".2000").empty()) return text;
   const std::string prefix = trimmed + ".";
-  const core::Date thisYear = core::dateFromText(prefix + std::to_string(currentYear()));
+  const core::Date thisYear = ui::framework::fieldDate(prefix + std::to_string(currentYear()));
   if (!thisYear.empty() && thisYear >= platform::clock::today())
     return prefix + std::to_string(currentYear());
   return prefix + std::to_string(currentYear() + 1);
@@ -169,7 +170,7 @@ std::string completeDayAndMonth(const std::string& text) {
 
 bool normaliseDate(const Value& field, const gui::Control::Ref& c, const Value& cargo,
                    const std::string& text) {
-  const core::Date d = core::dateFromText(text, false);
+  const core::Date d = ui::framework::fieldDate(text);
   if (d.empty() || core::alltrim(text).size() < 8) {
     message("Das angegebene Datum ist ungütig. - Bitte korrigieren !"_w, "E");
     return fail(field);
@@ -298,7 +299,7 @@ bool XSLE_VAL_GEB(std::string& text) {
     message("Der Monat darf nicht größer als 12 sein"_w, "E");
     return false;
   }
-  if (year < 100) year = 2000 + year > currentYear() ? 1900 + year : 2000 + year;
+  if (year < 100) year = core::fullYear(static_cast<int>(year), currentYear());
   const std::string shown = (day == 0 ? std::string("  ") : core::YSTR1(day, 2)) + "." +
                             (month == 0 ? std::string("  ") : core::YSTR1(month, 2)) + "." +
                             (year == 100 ? std::string("    ") : core::YSTR1(year, 4));

@@ -1,10 +1,12 @@
 #include "ui/framework/binding.h"
 
 #include "core/date_text.h"
+#include "core/globals.h"
 #include "core/object.h"
 #include "core/text.h"
 #include "data/compare.h"
 #include "masks/number_mask.h"
+#include "platform/clock/clock.h"
 #include "platform/gui/control.h"
 #include "ui/framework/dialog_builder.h"
 
@@ -45,6 +47,19 @@ double shownNumber(const std::string& text) {
   return data::XTONUM(Value(text)).numberOr(0);
 }
 
+// The date a field's text shows: yDate0 for an empty text, NIL for a text that is no date.
+Value shownDate(const std::string& text) {
+  if (core::isBlank(text)) return core::globals().getOr("yDate0", Value(core::Date()));
+  const core::Date d = fieldDate(text);
+  return d.empty() ? Value() : Value(d);
+}
+
+// A number or date field that still shows the text made from value.
+bool stillShows(const gui::Control::Ref& c, const std::string& text, const Value& value) {
+  if (!value.isNumber() && !value.isDate()) return false;
+  return core::alltrim(text) == core::alltrim(textOf(XP_SETCONV(Value(c), value)));
+}
+
 bool changed(const gui::Control::Ref& ref, const Value& cargo) {
   const gui::Control& c = *ref;
   const Value typ = core::memberOf(cargo, "Typ");
@@ -54,18 +69,25 @@ bool changed(const gui::Control::Ref& ref, const Value& cargo) {
   if (classBegins(c, "ZJANEIN") || classBegins(c, "ZRADIO"))
     return c.hasMember("changed") && c.get("changed").logicalOr(false);
   const std::string text = textOf(c.value());
+  if ((typIs(typ, "N") || (typIs(typ, "D") && !typIs(typ, "D2") && !typIs(typ, "D3"))) &&
+      stillShows(ref, text, wert0))
+    return false;
   if (typIs(typ, "N")) return differs(Value(shownNumber(text)), wert0);
   if (typIs(typ, "D2"))
     return core::padRight(core::replaceAll(text, ".", ""), 8) != core::padRight(textOf(wert0), 8);
   if (typIs(typ, "D3"))
     return core::padRight(core::replaceAll(text, ".", ""), 4) != core::padRight(textOf(wert0), 4);
-  if (typIs(typ, "D")) return differs(data::XTODATE(Value(text)), wert0);
+  if (typIs(typ, "D")) return differs(shownDate(text), wert0);
   if ((typIs(typ, "C") || typIs(typ, "M")) && wert0.isText())
     return core::alltrim(textOf(XP_GETCONV(Value(ref)))) != core::alltrim(wert0.text());
   return false;
 }
 
 }  // namespace
+
+core::Date fieldDate(const std::string& text) {
+  return core::dateFromTyping(text, platform::clock::today().year());
+}
 
 bool XP_CHILD1(const Value& control, const std::string& kind) {
   gui::Control::Ref c = gui::asControl(control);
@@ -131,10 +153,15 @@ Value XP_SETCONV(const Value& control, const Value& value) {
 }
 
 Value XP_GETCONV(const Value& control) {
+  return valueShownAs(control, gui::requireControl(control)->value());
+}
+
+Value valueShownAs(const Value& control, const Value& shown) {
   gui::Control::Ref c = gui::requireControl(control);
   const Value cargo = c->cargo();
-  Value raw = c->value();
-  if (c->kind() == gui::Kind::ComboBox) {
+  Value raw = shown;
+  // A combo box, and an edit that shows a list's text for its key, give back the key.
+  if (c->kind() == gui::Kind::ComboBox || c->kind() == gui::Kind::SingleLineEdit) {
     const std::string entry = core::alltrim(textOf(raw));
     const Value table = memberOr(cargo, "Tabelle");
     if (table.isArray())
@@ -149,9 +176,11 @@ Value XP_GETCONV(const Value& control) {
       classBegins(*c, "ZRADIO"))
     return raw;
   if (typIs(typ, "C") || typIs(typ, "M")) return raw;
-  if (typIs(typ, "N")) return Value(shownNumber(textOf(raw)));
   if (typIs(typ, "D2") || typIs(typ, "D3")) return Value(core::replaceAll(textOf(raw), ".", ""));
-  if (typIs(typ, "D")) return data::XTODATE(Value(textOf(raw)));
+  const Value stored = memberOr(cargo, "Wert");
+  if ((typIs(typ, "N") || typIs(typ, "D")) && stillShows(c, textOf(raw), stored)) return stored;
+  if (typIs(typ, "N")) return Value(shownNumber(textOf(raw)));
+  if (typIs(typ, "D")) return shownDate(textOf(raw));
   return {};
 }
 
@@ -206,7 +235,17 @@ void XP_SETDATA0(const Value& control, const Value& value, bool setWert) {
       }
     }
   } else {
-    c->setValue(XP_SETCONV(control, value));
+    Value shown = XP_SETCONV(control, value);
+    // An edit that shows a list's text for its key (kind D).
+    const Value table = memberOr(cargo, "Tabelle");
+    if (c->kind() == gui::Kind::SingleLineEdit && table.isArray())
+      for (const Value& row : table.elements())
+        if (row.isArray() && row.size() >= 2 &&
+            core::alltrim(textOf(row[1])) == core::alltrim(textOf(value))) {
+          shown = row[2];
+          break;
+        }
+    c->setValue(shown);
   }
   if (setWert && isFieldCargo(cargo)) core::setMember(cargo, "Wert", value);
 }

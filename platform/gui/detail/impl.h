@@ -186,6 +186,8 @@ int qtAlignment(int alignment);
 
 // The watcher of the operator's input (input_watcher.cpp); installing it again does nothing.
 void installEventWatcher();
+// Keys the window thread holds back until the program has handled the key before (window thread).
+int heldKeyCount();
 
 }  // namespace detail
 }  // namespace platform::gui

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
+#include <deque>
+#include <map>
 #include <optional>
 
 #include "platform/gui/detail/impl.h"
@@ -38,10 +40,14 @@ void refuseMaximise(QWidget* window) {
     window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
 }
 
+class EventWatcher;
+EventWatcher* gWatcher = nullptr;  // window thread only
+
 // Turns user input into events for the program threads.
 class EventWatcher : public QObject {
  public:
-  using QObject::QObject;
+  explicit EventWatcher(QObject* parent) : QObject(parent) { gWatcher = this; }
+  ~EventWatcher() override { gWatcher = nullptr; }
 
   bool eventFilter(QObject* o, QEvent* e) override {
     if (!o->isWidgetType()) return false;
@@ -49,6 +55,7 @@ class EventWatcher : public QObject {
     // Whatever comes next, the key before it has been taken by its control: report it first,
     // so the program sees the operator's input in the order it was made.
     if (isOperatorInput(e->type()) || isFocusOrClose(e->type())) reportPendingKey();
+    if (e->type() == QEvent::KeyPress && holdKey(w, static_cast<QKeyEvent*>(e))) return true;
     if (isOperatorInput(e->type()) && inputBlockedByBox(w)) {
       if (e->type() == QEvent::MouseButtonPress) bringBoxToFront();
       return true;
@@ -162,7 +169,117 @@ class EventWatcher : public QObject {
     if (!pendingKey_) return;
     PendingKey key = std::move(*pendingKey_);
     pendingKey_.reset();
-    if (Control::Ref c = key.control.lock()) c->postEvent(ev::kKeyboard, key.code, fieldState(*c));
+    if (Control::Ref c = key.control.lock())
+      c->postEvent(ev::kKeyboard, key.code, fieldState(*c), receiptFor(*c));
+  }
+
+  // --- keys typed ahead ---------------------------------------------------------------------
+  // The program rewrites an entry field's text as each key goes in (a point after the day, a
+  // capital, a refused character). A key that went in before the program had handled the one
+  // before would meet a text the program is about to replace, and be lost with it. So an edit
+  // whose keys the program handles takes its next key only when the program has handled its
+  // previous key and its focus change: until then the window thread holds the key back, and
+  // hands the held keys on one at a time, in the order they were typed. Whatever the lag, the
+  // field ends as if the operator had typed slowly.
+ public:
+  int heldKeys() const {
+    int n = 0;
+    for (const auto& [key, gate] : gates_) n += static_cast<int>(gate.held.size());
+    return n;
+  }
+  // A receipt of the program thread came back: the control may take its next key.
+  void answered(const Control* key) {
+    auto it = gates_.find(key);
+    if (it == gates_.end()) return;
+    if (it->second.unanswered > 0) --it->second.unanswered;
+    handOnHeldKeys(it->first);
+  }
+
+ private:
+  struct Gate {
+    std::weak_ptr<Control> control;
+    int unanswered = 0;  // events of the control the program has not handled yet
+    std::deque<std::unique_ptr<QKeyEvent>> held;
+    QPointer<QWidget> focusMovedTo;  // where a handed-on key took the focus
+  };
+
+  static bool gated(const Control& c) {
+    return (c.kind() == Kind::SingleLineEdit || c.kind() == Kind::ComboBox) &&
+           c.handler(ev::kKeyboard).isCallback();
+  }
+
+  Gate& gateOf(Control& c) {
+    Gate& g = gates_[&c];
+    if (g.control.expired()) g = Gate{c.self(), 0, {}, {}};
+    return g;
+  }
+
+  std::shared_ptr<const Receipt> receiptFor(Control& c) {
+    if (!gated(c)) return nullptr;
+    ++gateOf(c).unanswered;
+    const Control* key = &c;
+    return std::make_shared<const Receipt>([key] {
+      if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app,
+            [key] {
+              if (gWatcher) gWatcher->answered(key);
+            },
+            Qt::QueuedConnection);
+    });
+  }
+
+  bool holdKey(QWidget* w, QKeyEvent* e) {
+    if (handingOn_) return false;
+    Control::Ref c = controlOf(w);
+    if (!c || !gated(*c)) return false;
+    auto it = gates_.find(c.get());
+    if (it == gates_.end() || it->second.control.expired()) return false;
+    Gate& g = it->second;
+    if (g.unanswered == 0 && g.held.empty()) return false;
+    g.held.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent*>(e->clone())));
+    return true;
+  }
+
+  void handOnHeldKeys(const Control* key) {
+    auto it = gates_.find(key);
+    if (it == gates_.end()) return;
+    Control::Ref c = it->second.control.lock();
+    if (!c) {
+      gates_.erase(it);
+      return;
+    }
+    Gate& g = it->second;
+    while (g.unanswered == 0 && !g.held.empty()) {
+      QWidget* target = c->impl().widget;
+      // A held Tab has moved the focus on: the keys after it belong where the focus is now.
+      if (g.focusMovedTo) {
+        Control::Ref next = controlOf(g.focusMovedTo);
+        g.focusMovedTo.clear();
+        if (next && next != c && gated(*next)) {
+          Gate& nextGate = gateOf(*next);
+          while (!g.held.empty()) {
+            nextGate.held.push_back(std::move(g.held.front()));
+            g.held.pop_front();
+          }
+          handOnHeldKeys(next.get());
+          return;
+        }
+        if (next) target = next->impl().widget;
+      }
+      std::unique_ptr<QKeyEvent> e = std::move(g.held.front());
+      g.held.pop_front();
+      if (target == nullptr) continue;  // the field is gone; so are its keys
+      const auto inside = [target](QWidget* w) {
+        return w != nullptr && (w == target || target->isAncestorOf(w));
+      };
+      const bool hadFocus = inside(QApplication::focusWidget());
+      handingOn_ = true;
+      QApplication::sendEvent(target, e.get());
+      handingOn_ = false;
+      if (hadFocus && !inside(QApplication::focusWidget())) g.focusMovedTo = QApplication::focusWidget();
+      reportPendingKey();
+    }
   }
 
   // {text, start, end} of an edit or a combo box's entry part; NIL for other controls.
@@ -184,7 +301,8 @@ class EventWatcher : public QObject {
     if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) return;
     Control::Ref c = controlOf(w);
     if (!c) return;
-    c->postEvent(e->type() == QEvent::FocusIn ? ev::kSetFocus : ev::kKillFocus);
+    // The field's first key waits until the program has marked its text on gaining the focus.
+    c->postEvent(e->type() == QEvent::FocusIn ? ev::kSetFocus : ev::kKillFocus, {}, {}, receiptFor(*c));
   }
 
   void onMouse(QWidget* w, QMouseEvent* e) {
@@ -253,9 +371,15 @@ class EventWatcher : public QObject {
     int code = 0;
   };
   std::optional<PendingKey> pendingKey_;
+  std::map<const Control*, Gate> gates_;
+  bool handingOn_ = false;
 };
 
 }  // namespace
+
+int heldKeyCount() {
+  return gWatcher != nullptr ? gWatcher->heldKeys() : 0;
+}
 
 void installEventWatcher() {
   static bool installed = false;

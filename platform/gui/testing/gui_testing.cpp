@@ -445,6 +445,12 @@ void inOneTurn(const std::function<void()>& actions) {
   onGui([&] { actions(); });
 }
 
+int keysHeldBack() {
+  int n = 0;
+  onGui([&] { n = detail::heldKeyCount(); });
+  return n;
+}
+
 void pressProgramKey(const Control::Ref& control, int keyCode) {
   const int toolkitKey = detail::toolkitKeyOf(keyCode);
   if (toolkitKey == 0) throw core::RuntimeFailure("no toolkit key for key code " + std::to_string(keyCode));

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "core/text.h"
+#include "platform/gui/application.h"
 #include "fields_fixture.h"
 #include "platform/gui/codes.h"
 #include "ui/fields/entry_field.h"
@@ -194,8 +195,11 @@ TEST_F(EntryFieldTest, TheSameListOnAFieldThatMayNotChangeShowsTheRowsText) {
   auto edit = std::dynamic_pointer_cast<gui::SingleLineEdit>(gui::requireControl(f));
   ASSERT_TRUE(edit);
   EXPECT_EQ(t::shownText(edit), "Alpha");
-  EXPECT_EQ(member(f, "Wert0").text(), "Alpha");
+  // The starting value is the key the shown text maps back to, so the untouched field is
+  // unchanged.
+  EXPECT_EQ(member(f, "Wert0").text(), "A");
   EXPECT_EQ(member(f, "Wert").text(), "A");
+  EXPECT_EQ(ui::framework::XP_GETCONV(f).text(), "A");
 }
 
 TEST_F(EntryFieldTest, AnotherRowOfAComboRunsItsValidation) {
@@ -470,6 +474,24 @@ TEST_F(EntryFieldTest, EnterAndEscapeInAFieldRunTheDialogsKeys) {
   t::pressProgramKey(field, gui::key::kEscape);
   settle();
   EXPECT_EQ(cancels, 1);
+}
+
+TEST_F(EntryFieldTest, AFullTextFieldRefusesMoreCharactersAndNothingReachesTheNextField) {
+  core::globals().declare("cKurz", "");
+  core::globals().declare("cWeiter", "Beta");
+  const gui::Control::Ref full = gui::requireControl(XSLE(Value(area), "Kurz", core::arr("cKurz", "C", 5)));
+  const gui::Control::Ref next =
+      gui::requireControl(XSLE(Value(area), "Weiter", core::arr("cWeiter", "C", 10)));
+  full->setFocus();
+  settleTyping();
+  ASSERT_TRUE(full->hasFocus());
+  const int tones = gui::tonesSounded();
+  t::typeText(full, "abcdefg");
+  settleTyping();
+  EXPECT_EQ(full->value().text(), "abcde");
+  EXPECT_EQ(next->value().text(), "Beta");
+  EXPECT_EQ(gui::tonesSounded() - tones, 2);
+  EXPECT_TRUE(full->hasFocus());
 }
 
 }  // namespace

@@ -73,7 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ValCase{"N3SevenWithLeadingZero", desc("N3", 2), "7", true, "07", ""},
                       ValCase{"N4SixtyRejected", desc("N4", 2), "60", false, "60",
                               "Diese Minutenangabe muss zwischen 0 und 59 liegen. Bitte korrigieren."},
-                      ValCase{"N2TwoDigitsBecomeAYear", desc("N2", 4), "60", true, "2060", ""},
+                      // two digits: the sliding century of a date of birth (today is 2024)
+                      ValCase{"N2TwoDigitsOfThePast", desc("N2", 4), "60", true, "1960", ""},
+                      ValCase{"N2TwoDigitsOfThisYear", desc("N2", 4), "24", true, "2024", ""},
+                      ValCase{"N2TwoDigitsOfNextYear", desc("N2", 4), "25", true, "1925", ""},
                       ValCase{"N2FourDigitsStay", desc("N2", 4), "1985", true, "1985", ""},
                       ValCase{"N2EmptyStaysEmpty", desc("N2", 4), "", true, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -3,6 +3,10 @@
 // change, and a field without a conversion never overwriting its variable.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "core/failure.h"
 #include "core/names.h"
 #include "core/text.h"
@@ -10,8 +14,10 @@
 #include "fields_fixture.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/workarea.h"
+#include "platform/gui/codes.h"
 #include "tests/support/temp_drives.h"
 #include "ui/fields/entry_field.h"
+#include "ui/fields/field_validation.h"
 #include "ui/fields/write_back.h"
 #include "ui/framework/binding.h"
 
@@ -187,6 +193,127 @@ TEST_F(TableWriteBackTest, FieldsOfALockedRecordAreWrittenAndFoundAfterReopening
   EXPECT_TRUE(reopened.get("ANKUNFT").date() == core::Date::fromYmd(2026, 12, 24));
   EXPECT_EQ(reopened.get("GEBURT").text(), "24121980");
   EXPECT_EQ(core::rtrim(reopened.get("LAND").text()), "CH");
+}
+
+TEST_F(TableWriteBackTest, AListFieldThatCannotBeTypedIntoWritesBackItsKey) {
+  const Value countries = core::arr("D ^~ Deutschland", "A ^~ \xD6sterreich", "CH ^~ Schweiz");
+  const Value land = XSLE(Value(area), "Land", core::arr("gast->land", "C", 2), false, countries);
+  EXPECT_EQ(t::shownText(gui::requireControl(land)), "Deutschland");
+  EXPECT_EQ(indicatorOf(land).number(), 0);
+  EXPECT_FALSE(XP_CHANGED(land));
+  EXPECT_FALSE(ui::framework::XP_CHILD1(land, "CHANGED"));
+  ASSERT_TRUE(dbf::current().lockRecord());
+  XP_GET(land);
+  EXPECT_EQ(t::shownText(gui::requireControl(land)), "Deutschland");
+  ui::framework::XP_SETDATA0(land, "CH");  // the program sets another key: its text is shown
+  EXPECT_EQ(t::shownText(gui::requireControl(land)), "Schweiz");
+  EXPECT_EQ(indicatorOf(land).number(), 1);
+  XP_GET(land);
+  dbf::current().commit();
+  dbf::closeAll();
+  dbf::Table reopened(dbf::hostPath("C:\\gast", ".dbf"), {.readOnly = true});
+  reopened.goTop();
+  EXPECT_EQ(reopened.get("LAND").text(), "CH");
+}
+
+}  // namespace
+
+namespace {
+
+// The records of a table file as they stand on disk (the header's date of the last change left
+// out).
+std::string recordBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (file.size() < 12) return {};
+  const auto byte = [&](std::size_t i) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(file[i]));
+  };
+  return file.substr(byte(8) | byte(9) << 8);
+}
+
+// A guest of the last century as the hotel's tables hold him: dates that fields of six digits
+// show with two-digit years, a year, and an amount with more decimals than its field shows.
+class OldRecordTest : public FieldsTest {
+ protected:
+  void SetUp() override {
+    FieldsTest::SetUp();
+    data::initFramework("C:\\");
+    path = dbf::hostPath("C:\\altgast", ".dbf");
+    dbf::Table::create(
+        path,
+        {{"ANKUNFT", 'D', 8, 0}, {"ERSTBESUCH", 'D', 8, 0}, {"JAHR", 'N', 4, 0}, {"PREIS", 'N', 10, 3}});
+    {
+      dbf::Table table(path, {.exclusive = true});
+      table.append();
+      table.put("ANKUNFT", Value(core::Date::fromYmd(1995, 3, 12)));
+      table.put("ERSTBESUCH", Value(core::Date::fromYmd(1920, 12, 31)));
+      table.put("JAHR", Value(1998));
+      table.put("PREIS", Value(12.345));
+      table.commit();
+    }
+    dbf::use("altgast", 0);
+  }
+  void TearDown() override {
+    dbf::closeAll();
+    core::setFieldAccess({});
+    FieldsTest::TearDown();
+  }
+  testing_support::TempDrives drives;
+  std::filesystem::path path;
+};
+
+TEST_F(OldRecordTest, ShownLeftAndSavedUnchangedItKeepsEveryByte) {
+  const std::string before = recordBytes(path);
+  struct Shown {
+    Value field;
+    std::string text;
+  };
+  const Shown fields[] = {
+      {XSLE(Value(area), "Anreise", core::arr("ALTGAST->ANKUNFT", "D", 6)), "12.03.95"},
+      {XSLE(Value(area), "Erster Besuch", core::arr("ALTGAST->ERSTBESUCH", "D", 6)), "31.12.20"},
+      {XSLE(Value(area), "Jahr", core::arr("ALTGAST->JAHR", "N2", 4)), "1998"},
+      {XSLE(Value(area), "Preis", core::arr("ALTGAST->PREIS", "N", 7, 2, true)), "12,35"},
+  };
+  for (const Shown& f : fields) {
+    SCOPED_TRACE(f.text);
+    EXPECT_EQ(t::shownText(gui::requireControl(f.field)), f.text);
+    EXPECT_EQ(indicatorOf(f.field).number(), 0);
+    EXPECT_FALSE(XP_CHANGED(f.field));
+    EXPECT_TRUE(XSLE_VAL(f.field));  // the operator passes through it
+    EXPECT_EQ(t::shownText(gui::requireControl(f.field)), f.text);
+    EXPECT_FALSE(ui::framework::XP_CHILD1(f.field, "CHANGED"));
+  }
+  ASSERT_TRUE(dbf::current().lockRecord());
+  for (const Shown& f : fields) XP_GET(f.field);
+  dbf::current().commit();
+  dbf::closeAll();
+  EXPECT_EQ(recordBytes(path), before);
+}
+
+TEST_F(OldRecordTest, TwoDigitYearsTypedOrSteppedStayInTheWindowOfThisYear) {
+  const Value arrival = XSLE(Value(area), "Anreise", core::arr("ALTGAST->ANKUNFT", "D", 6));
+  const Value year = XSLE(Value(area), "Jahr", core::arr("ALTGAST->JAHR", "N2", 4));
+  const auto arrivalShown = [&] { return t::shownText(gui::requireControl(arrival)); };
+  const auto arrivalValue = [&] { return ui::framework::XP_GETCONV(arrival).date(); };
+
+  type(arrival, "31.12.98");
+  EXPECT_TRUE(XSLE_VAL(arrival));
+  EXPECT_EQ(arrivalShown(), "31.12.98");
+  EXPECT_EQ(arrivalValue(), core::Date::fromYmd(1998, 12, 31));
+  t::pressProgramKey(gui::requireControl(arrival), gui::key::kUp);
+  settle();
+  EXPECT_EQ(arrivalShown(), "01.01.99");
+  EXPECT_EQ(arrivalValue(), core::Date::fromYmd(1999, 1, 1));
+  t::pressProgramKey(gui::requireControl(arrival), gui::key::kDown);
+  t::pressProgramKey(gui::requireControl(arrival), gui::key::kDown);
+  settle();
+  EXPECT_EQ(arrivalShown(), "30.12.98");
+  EXPECT_EQ(arrivalValue(), core::Date::fromYmd(1998, 12, 30));
+
+  type(year, "98");
+  EXPECT_TRUE(XSLE_VAL(year));
+  EXPECT_EQ(t::shownText(gui::requireControl(year)), "1998");
 }
 
 }  // namespace
