@@ -5,6 +5,8 @@
 #include <string>
 
 #include "core/date.h"
+#include "core/failure.h"
+#include "core/text.h"
 #include "platform/dbf/workarea.h"
 
 namespace dbf = platform::dbf;
@@ -17,8 +19,10 @@ namespace {
 // Tables whose reusable records are searched from the first record on, in record order.
 constexpr std::array<const char*, 5> kSearchedTables = {"ANMELD", "EXTRA", "BRIEF_V", "KAT", "KUR"};
 
+// Aliases name tables without regard to case: the catalogue opens "kat" as "kat".
 bool searchedSequentially(const std::string& alias) {
-  return std::find(kSearchedTables.begin(), kSearchedTables.end(), alias) != kSearchedTables.end();
+  const std::string wanted = core::upper(alias);
+  return std::find(kSearchedTables.begin(), kSearchedTables.end(), wanted) != kSearchedTables.end();
 }
 
 // Selects the area that was current when it was made, when it goes.
@@ -31,6 +35,40 @@ class SelectionKeeper {
 
  private:
   int area_;
+};
+
+// While XRNEW looks for a record, deleted records are visible, comparison is exact and the
+// order may be another. Whichever way it ends (a failed append, a damaged file), the thread's
+// lists and searches must see the table as before: deleted records hidden, comparison
+// non-exact, the caller's order.
+class ReuseSearch {
+ public:
+  explicit ReuseSearch(dbf::Table& table) : table_(table), order_(table.order()) {
+    dbf::settings().hideDeleted = false;
+    dbf::settings().exact = true;
+  }
+  ~ReuseSearch() {
+    if (ended_) return;
+    try {
+      end();
+    } catch (const core::RuntimeFailure&) {
+      // Unwinding already: the failure on its way tells the caller.
+    }
+  }
+  ReuseSearch(const ReuseSearch&) = delete;
+  ReuseSearch& operator=(const ReuseSearch&) = delete;
+
+  void end() {
+    ended_ = true;
+    dbf::settings().hideDeleted = true;
+    dbf::settings().exact = false;
+    table_.setOrder(order_);
+  }
+
+ private:
+  dbf::Table& table_;
+  int order_;
+  bool ended_ = false;
 };
 
 }  // namespace
@@ -81,10 +119,7 @@ bool XRDEL(const Value& alias, const Value& recNo, bool lock) {
 
 void XRNEW() {
   dbf::Table& t = dbf::current();
-  const int order = t.order();
-  auto& settings = dbf::settings();
-  settings.hideDeleted = false;
-  settings.exact = true;
+  ReuseSearch search(t);
   if (searchedSequentially(dbf::alias())) {
     t.setOrder(0);
     t.goTop();
@@ -100,9 +135,7 @@ void XRNEW() {
   } else {
     t.append();
   }
-  settings.hideDeleted = true;
-  settings.exact = false;
-  t.setOrder(order);
+  search.end();
 }
 
 }  // namespace data

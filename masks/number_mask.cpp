@@ -45,6 +45,13 @@ void roundedDigits(double magnitude, int decimals, std::string& whole, std::stri
   if (whole.empty()) whole = "0";
 }
 
+// A value the mask cannot hold fills its width with stars, keeping its sign.
+std::string stars(std::size_t width, bool negative) {
+  std::string shown(width, '*');
+  if (negative && !shown.empty()) shown[0] = '-';
+  return shown;
+}
+
 // The European form exchanges the roles of point and comma.
 char shown(char maskSeparator) {
   return maskSeparator == ',' ? '.' : maskSeparator == '.' ? ',' : maskSeparator;
@@ -67,6 +74,7 @@ std::string YSTR(double value, int n, int d, const core::Value& separator) {
   if (d < 0) d = 0;
   const std::string picture = YNMASK(n, d, sep).substr(3);
   const std::size_t wholeEnd = d > 0 ? picture.size() - static_cast<std::size_t>(d) - 1 : picture.size();
+  if (!std::isfinite(value)) return stars(picture.size(), value < 0);  // no number fits any mask
 
   std::string whole, fraction;
   roundedDigits(std::fabs(value), d, whole, fraction);
@@ -96,11 +104,7 @@ std::string YSTR(double value, int n, int d, const core::Value& separator) {
       signPlaced = true;
     }
   }
-  if (next > 0 || !signPlaced) {
-    std::string stars(picture.size(), '*');
-    if (negative && !stars.empty()) stars[0] = '-';
-    return stars;
-  }
+  if (next > 0 || !signPlaced) return stars(picture.size(), negative);
   return out;
 }
 

@@ -11,7 +11,8 @@
 //   YSTR(5, 3)                = "  5"            half away from zero (1,005 -> 1,01); places
 //   YSTR(-12.5, 4, 1)         = "  -12,5"        without a digit and their separators blank
 //   YSTR(12345, 3)            = "***"            a value too large for the mask fills its
-//   YSTR(-12345, 3)           = "-**"            width with stars, keeping its sign
+//   YSTR(-12345, 3)           = "-**"            width with stars, keeping its sign; so
+//                                                  does a value that is no number (NaN, ±Inf)
 #pragma once
 
 #include <string>

@@ -11,6 +11,7 @@
 #include "net/hooks.h"
 #include "net/server.h"
 #include "platform/fs/fs.h"
+#include "platform/hash/sha256.h"
 #include "platform/http/request.h"
 #include "platform/http/staged_file.h"
 #include "platform/thread/guard.h"
@@ -23,6 +24,16 @@ namespace {
 
 constexpr long kRequestUnderWay = 10;
 constexpr std::size_t kLengthHeader = 10;  // the split file's first part starts with it
+
+// An HTML page (a portal's log-in, a host's error page sent with status 200) answering for a
+// file that is no page: never a program file or a manifest.
+bool isHtmlInsteadOfFile(const platform::http::Request& answer, const std::string& url) {
+  std::string type = core::lower(answer.responseHeader("Content-Type"));
+  type = core::alltrim(type.substr(0, type.find(';')));
+  if (type != "text/html" && type != "application/xhtml+xml") return false;
+  std::string path = core::lower(url.substr(0, url.find_first_of("?#")));
+  return !core::endsWith(core::rtrim(path), ".htm") && !core::endsWith(core::rtrim(path), ".html");
+}
 
 bool isNotFoundPage(const std::string& s) {
   return s.find("404") != std::string::npos && core::upper(s).find("NOT FOUND") != std::string::npos;
@@ -114,15 +125,24 @@ class MemoryBytes : public FileBytes {
   std::string data;
 };
 
+// The file's SHA-256 is taken as its bytes stream in, so that the download can record what it
+// wrote without reading it again.
 class DiskBytes : public FileBytes {
  public:
   DiskBytes(const std::filesystem::path& target, bool executable) : file(target, executable) {}
-  bool append(std::string_view bytes) override { return file.append(bytes); }
+  bool append(std::string_view bytes) override {
+    if (!file.append(bytes)) return false;
+    digest.update(bytes);
+    return true;
+  }
   std::uint64_t size() const override { return file.size(); }
   void truncate(std::uint64_t size) override {
+    if (size != file.size()) digestStale = true;  // bytes taken back: read the file again
     if (!file.truncate(size)) writeFailed = true;
   }
   platform::http::StagedFile file;
+  platform::hash::Sha256 digest;
+  bool digestStale = false;
 };
 
 // Watches a body for the server's not-found page: one that begins with "<!DOCTYPE" is kept
@@ -178,6 +198,10 @@ Fetched fetchInto(const std::string& url, const std::string& user, const std::st
   Answer answer = guardedGet(url, user, password, sink);
   Fetched result{answer.request != nullptr && any, answer.status, answer.cause};
   if (answer.request && !any) result.cause = describe(url, "the answer is empty");
+  if (result.got && isHtmlInsteadOfFile(*answer.request, url)) {
+    result.got = false;
+    result.cause = describe(url, "an HTML page came instead of the file");
+  }
   if (result.got && watch.isNotFoundPage()) {
     result.got = false;
     result.cause = describe(url, "the server's not-found page");
@@ -267,8 +291,8 @@ std::string XHTTP_READ_EXE(const std::string& url, const std::string& user, cons
   return std::move(bytes.data);
 }
 
-FileFetch XHTTP_READ_FILE_TO(const std::string& url, const std::string& targetPath, const std::string& user,
-                             const std::string& password) {
+FileFetch XHTTP_READ_FILE_TO(const std::string& url, const std::string& targetPath, std::string* sha256,
+                             const std::string& user, const std::string& password) {
   const auto host = platform::fs::toHost(targetPath);
   if (!host) return FileFetch::NotWritten;
   // Program files get the run permission, as the file layer gives them.
@@ -278,7 +302,14 @@ FileFetch XHTTP_READ_FILE_TO(const std::string& url, const std::string& targetPa
   const bool got = readFileInto(url, user, password, bytes);
   if (bytes.writeFailed) return FileFetch::NotWritten;
   if (!got) return FileFetch::NotFetched;
-  return bytes.file.commit() ? FileFetch::Written : FileFetch::NotWritten;
+  const std::string streamed = bytes.digest.hexDigest();
+  if (!bytes.file.commit()) return FileFetch::NotWritten;
+  if (sha256) {
+    const auto digest = bytes.digestStale ? platform::hash::sha256OfFile(*host) : streamed;
+    if (!digest) return FileFetch::NotWritten;
+    *sha256 = *digest;
+  }
+  return FileFetch::Written;
 }
 
 }  // namespace net

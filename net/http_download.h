@@ -14,6 +14,9 @@ class Request;
 
 namespace net {
 
+// An HTML page (Content-Type text/html) answering for a file whose name does not end in .htm
+// or .html is no file either: a failed request.
+
 // A new request object (the platform's HTTP component), or nothing when it cannot be created.
 std::unique_ptr<platform::http::Request> XHTTP();
 
@@ -36,7 +39,9 @@ enum class FileFetch {
 // arrive, split program files part by part, so that memory stays small for any size. The file
 // takes its place only when whole: until then an existing file there is left alone, and
 // afterwards it is replaced, never written through (a link there is replaced, not followed).
+// sha256, when given, receives the written file's SHA-256 (hex), taken as the bytes arrived.
 FileFetch XHTTP_READ_FILE_TO(const std::string& url, const std::string& targetPath,
-                             const std::string& user = "", const std::string& password = "");
+                             std::string* sha256 = nullptr, const std::string& user = "",
+                             const std::string& password = "");
 
 }  // namespace net

@@ -191,6 +191,8 @@ std::string XXML_ELT(const std::string& element, const core::Value& value) {
 }
 
 std::string XXML_DAT(const core::Date& date) {
+  // An empty date is no date at all: "0000-00-00" would be read as one by the other side.
+  if (date.empty()) return "";
   return core::YSTR1(date.year(), 4) + "-" + core::YSTR1(date.month(), 2) + "-" + core::YSTR1(date.day(), 2);
 }
 

@@ -36,6 +36,7 @@ core::Value XXML_DET1(const std::string& xml, const std::string& element, const 
 // "<name>value</name>" + CR LF; numbers in full precision, logicals "X"/"_", dates
 // YYYY-MM-DD; an empty value (also a blank text or an empty date) gives "".
 std::string XXML_ELT(const std::string& element, const core::Value& value);
+// YYYY-MM-DD; "" for the empty date.
 std::string XXML_DAT(const core::Date& date);
 
 }  // namespace net

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The whole test suite: installs what is missing, runs the table engine's fuzzers for a bounded
-# time, builds and runs every test through CTest, then the same suite under AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# The whole test suite: installs what is missing, runs the fuzzers for a bounded time, builds
+# every test once under AddressSanitizer and UndefinedBehaviorSanitizer and runs it through
+# CTest, then the Windows build under Wine. One sanitizer build serves as the plain suite too:
+# it runs every case a plain build runs, and building the tests a second time without the
+# sanitizers would add a third of the command's time on a fresh machine and find nothing more.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -19,7 +21,6 @@ run_suite() {  # build dir, extra cmake args...
 }
 
 fuzz/run.sh
-run_suite build/test
 run_suite build/asan -DZOV_SANITIZE=ON
 # The layers below the window toolkit, built for Windows and run under Wine.
 scripts/windows.sh build/win

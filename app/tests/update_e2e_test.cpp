@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "app/tests/update_fixture.h"
+#include "platform/hash/sha256.h"
 #include "platform/http/testing.h"
 #include "tests/support/child_process.h"
 
@@ -41,11 +42,14 @@ TEST_F(UpdateRun, FromTheUpdateServer) {
   stdfs::path staging = install("ums_43G");
   std::string log = readHostFile(staging / "down_ok.txt");
   EXPECT_TRUE(core::startsWith(log, "Datum:        "));
-  EXPECT_TRUE(core::endsWith(
-      log, "Heruntergeladene Dateien:" + kCrlf + "        C:\\ZOV\\ums_43G\\zov.exe\t" +
-               std::to_string(programBytes.size()) + kCrlf + "        C:\\ZOV\\ums_43G\\zovres.dll\t7" +
-               kCrlf + "        C:\\ZOV\\ums_43G\\readme.txt\t12" + kCrlf +
-               "        C:\\ZOV\\ums_43G\\neu.txt\t9"))
+  auto logged = [](const std::string& name, const std::string& bytes) {
+    return "        C:\\ZOV\\ums_43G\\" + name + "\t" + std::to_string(bytes.size()) + "\t" +
+           platform::hash::sha256Hex(bytes);
+  };
+  EXPECT_TRUE(core::endsWith(log, "Heruntergeladene Dateien:" + kCrlf + logged("zov.exe", programBytes) +
+                                      kCrlf + logged("zovres.dll", "new dll") + kCrlf +
+                                      logged("readme.txt", "new readme\r\n") + kCrlf +
+                                      logged("neu.txt", "brand new")))
       << log;
   EXPECT_FALSE(stdfs::exists(staging / "alt.txt")) << "4.3A is already installed";
 
@@ -118,12 +122,15 @@ TEST_F(UpdateRun, ManifestsWithOtherRowEndsAndAByteOrderMarkAreRead) {
     const char* what;
     bool local;
     std::string bom, rowEnd;
+    std::string version = "4.3G";  // as the program row writes it
   };
   const Case cases[] = {
       {"server, LF", false, "", "\n"},
       {"server, CR", false, "", "\r"},
       {"server, BOM", false, "\xEF\xBB\xBF", "\r\n"},
       {"local, BOM and LF", true, "\xEF\xBB\xBF", "\n"},
+      {"server, a blank after the version", false, "", "\r\n", "4.3G "},
+      {"local, blanks around the version", true, "", "\r\n", " 4.3G  "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -132,9 +139,12 @@ TEST_F(UpdateRun, ManifestsWithOtherRowEndsAndAByteOrderMarkAreRead) {
     stdfs::remove(install("UPDATE") / "dir_upd.txt");
     c.local ? publishLocally(Offer{}) : publish(Offer{});
     const stdfs::path manifest = c.local ? install("UPDATE") / "dir_upd.txt" : serverDir() / "dir_upd.txt";
-    writeHostFile(manifest, c.bom + core::replaceAll(Offer{}.manifest(), kCrlf, c.rowEnd));
+    Offer offer;
+    offer.version = c.version;
+    writeHostFile(manifest, c.bom + core::replaceAll(offer.manifest(), kCrlf, c.rowEnd));
     const gt::Outcome outcome = runUpdate();
     ASSERT_EQ(outcome.how, gt::Outcome::How::Returned) << outcome.describe();
+    EXPECT_TRUE(stdfs::is_directory(install("ums_43G")));
     EXPECT_EQ(readHostFile(install("zovres.dll")), "new dll");
     EXPECT_EQ(readHostFile(install("neu.txt")), "brand new");
     EXPECT_EQ(readHostFile(install("zov.exe")), programBytes);
@@ -238,6 +248,21 @@ namespace {
 
 void setServerFile(UpdateRun& r, const std::string& name, const std::string& content);
 
+// A body compressed with gzip and cut in half; the length the server announces matches the cut.
+testing_support::HttpHandler cutGzip(const std::string& whole) {
+  return [cut = testing_support::gzipped(whole).substr(0, testing_support::gzipped(whole).size() / 2)](
+             const testing_support::HttpRequestRecord&) {
+    return testing_support::HttpReply{200, cut, "text/plain", {{"Content-Encoding", "gzip"}}};
+  };
+}
+
+std::string longReadme() {
+  std::string text;
+  for (int line = 0; text.size() < 300000; ++line)
+    text += "Zeile " + std::to_string(line * 7919 % 100003) + "\r\n";
+  return text;
+}
+
 const Ending kEndings[] = {
     {"NoZovExeRow", [](UpdateRun& r) { setServerFile(r, "dir_upd.txt", "a.dll\t4.3G\r\n"); }, "Abbruch",
      "Die Datei dir_upd.txt enthält keinen Eintrag für ZOV.EXE"_w},
@@ -273,6 +298,22 @@ const Ending kEndings[] = {
     {"UnsafeManifestName",
      [](UpdateRun& r) { setServerFile(r, "dir_upd.txt", "zov.exe\t4.3G\r\n..\\..\\evil.dll\t4.3G\r\n"); },
      "Abbruch", "Die Datei dir_upd.txt enthält einen ungültigen Dateinamen:"_w},
+    // Bodies that are not the file: cut off in the middle of their compressed stream, or a page.
+    {"CutCompressedFile",
+     [](UpdateRun& r) { r.server.setHandler("/zov/program/readme.txt", cutGzip(longReadme())); }, "Abbruch",
+     "Die Datei readme.txt konnte nicht heruntergeladen werden"},
+    {"CutCompressedManifest",
+     [](UpdateRun& r) {
+       r.server.setHandler("/zov/program/dir_upd.txt", cutGzip(Offer{}.manifest() + std::string(5000, '*') +
+                                                               "\r\nformulare.txt\t4.3G\r\n"));
+     },
+     "Datei dir_upd.txt suchen", "Die für den Update benötigte Datei dir_upd.txt"_w},
+    {"HtmlPageForTheDll",
+     [](UpdateRun& r) {
+       r.server.setResponse("/zov/program/zovres.dll", 200, "<html><body>Anmeldung</body></html>",
+                            "text/html");
+     },
+     "Abbruch", "Die Datei zovres.dll konnte nicht heruntergeladen werden"},
 };
 
 void setServerFile(UpdateRun& r, const std::string& name, const std::string& content) {

@@ -13,6 +13,7 @@
 #include "net/server.h"
 #include "platform/clock/clock.h"
 #include "platform/fs/fs.h"
+#include "platform/hash/sha256.h"
 
 using namespace core::literals;
 namespace fs = platform::fs;
@@ -29,18 +30,36 @@ namespace {
 
 const std::string kLogLineStart = "\r\n        ";
 
-// The files down_ok.txt lists, by path in upper case, with the size each was written with.
-std::map<std::string, std::uintmax_t> loggedFiles(const std::string& log) {
-  std::map<std::string, std::uintmax_t> files;
+// What down_ok.txt says of one file: the size and the SHA-256 it was written with.
+struct Logged {
+  std::uintmax_t size = 0;
+  std::string sha256;
+};
+
+bool isHexDigest(const std::string& s) {
+  return s.size() == 64 && s.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// The files down_ok.txt lists, by path in upper case. A line without its size and digest
+// (an older list, or one written by hand) names no file that can be trusted.
+std::map<std::string, Logged> loggedFiles(const std::string& log) {
+  std::map<std::string, Logged> files;
   std::size_t at = log.find(kLogLineStart);
   while (at != std::string::npos) {
     const std::size_t start = at + kLogLineStart.size();
     const std::size_t next = log.find(kLogLineStart, start);
     const std::string line = log.substr(start, next == std::string::npos ? std::string::npos : next - start);
-    const std::size_t tab = line.rfind('\t');
-    if (tab != std::string::npos && tab + 1 < line.size() &&
-        line.find_first_not_of("0123456789", tab + 1) == std::string::npos)
-      files[core::upper(line.substr(0, tab))] = std::stoull(line.substr(tab + 1));
+    const std::size_t digestTab = line.rfind('\t');
+    const std::size_t sizeTab = digestTab == std::string::npos || digestTab == 0
+                                    ? std::string::npos
+                                    : line.rfind('\t', digestTab - 1);
+    if (sizeTab != std::string::npos) {
+      const std::string size = line.substr(sizeTab + 1, digestTab - sizeTab - 1);
+      const std::string digest = line.substr(digestTab + 1);
+      if (!size.empty() && size.size() < 20 && size.find_first_not_of("0123456789") == std::string::npos &&
+          isHexDigest(digest))
+        files[core::upper(line.substr(0, sizeTab))] = {std::stoull(size), digest};
+    }
     at = next;
   }
   return files;
@@ -52,7 +71,7 @@ bool stagingIsComplete(const std::string& stagingDir, const Rows& selected) {
   const std::string logPath = stagingDir + "\\down_ok.txt";
   if (fs::entryKind(stagingDir) != fs::EntryKind::Directory || fs::entryKind(logPath) != fs::EntryKind::File)
     return false;
-  std::map<std::string, std::uintmax_t> logged;
+  std::map<std::string, Logged> logged;
   try {
     logged = loggedFiles(fs::readFile(logPath));
   } catch (const core::RuntimeFailure&) {
@@ -62,8 +81,12 @@ bool stagingIsComplete(const std::string& stagingDir, const Rows& selected) {
     if (core::startsWith(row[0], "Umbau")) continue;
     const std::string path = stagingDir + "\\" + UPD_FNAME(row);
     auto it = logged.find(core::upper(path));
-    if (it == logged.end() || fs::entryKind(path) != fs::EntryKind::File || fs::fileSize(path) != it->second)
+    if (it == logged.end() || fs::entryKind(path) != fs::EntryKind::File ||
+        fs::fileSize(path) != it->second.size)
       return false;
+    // The same size is not the same file: a changed bit, or another file put in its place.
+    const auto host = fs::toHost(path);
+    if (!host || platform::hash::sha256OfFile(*host) != it->second.sha256) return false;
   }
   return true;
 }
@@ -120,16 +143,18 @@ DownloadResult XNVDOWN(const std::string& modeArg, const std::string& installedA
     done += weight;
     const std::string path = stagingDir + "\\" + target;
     // Written as it arrives; a file that did not reach the disk whole (disk full) is no download.
-    const net::FileFetch fetch = net::XHTTP_READ_FILE_TO(net::programUrl(row[0]), path);
+    std::string sha256;
+    const net::FileFetch fetch = net::XHTTP_READ_FILE_TO(net::programUrl(row[0]), path, &sha256);
     g.set("nStepR", done / total);
     if (fetch == net::FileFetch::NotFetched)
       return {2, "Die Datei " + row[0] + " konnte nicht heruntergeladen werden"};
     if (fetch == net::FileFetch::NotWritten)
       return {2, "Die Datei Datei >> " + path + " <<" + ycr + "kann nicht geschrieben werden."};
-    // Each line carries the size the file was written with: a later run checks the files by it.
+    // Each line carries the size and the SHA-256 the file was written with (taken as it
+    // streamed in): a later run installs from these files only while they are still the same.
     const auto size = fs::fileSize(path);
     if (!size) return {2, "Die Datei Datei >> " + path + " <<" + ycr + "kann nicht geschrieben werden."};
-    log += kLogLineStart + path + "\t" + std::to_string(*size);
+    log += kLogLineStart + path + "\t" + std::to_string(*size) + "\t" + sha256;
     written.push_back(path);
     ++fetched;
     done += weight / 5;

@@ -19,7 +19,8 @@ DownloadResult XNVDOWN(const std::string& mode = "H", const std::string& install
                        const std::string& dir = "");
 
 // The staging directory holds a complete download of these rows: down_ok.txt lists every one
-// with its size, and each file is there with that size. Only then is it used again.
+// with its size and SHA-256, and each file is there with that size and digest. Only then is
+// it used again.
 bool stagingIsComplete(const std::string& stagingDir, const Rows& selected);
 
 // Weight of a manifest row in the download's progress: 22 program file, 4 help file, 2 others.

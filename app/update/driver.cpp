@@ -112,7 +112,8 @@ Manifest getManifest() {
     }
   auto program = findProgramRow(m.rows);
   if (!program) XERR("Die Datei dir_upd.txt enthält keinen Eintrag für ZOV.EXE"_w);
-  m.offered = m.rows[*program][1];
+  // Blanks around the version (an editor's trailing blank) are no part of it.
+  m.offered = core::alltrim(m.rows[*program][1]);
   core::globals().set("yNewVers", m.offered);
   if (withoutDots(m.offered).empty()) XERR("Die Datei dir_upd.txt enthält keine Versionsnummer"_w);
   // Nothing may be written outside the staging and installation directories.

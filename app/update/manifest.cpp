@@ -62,7 +62,8 @@ void extendRows(Rows& rows) {
 }
 
 std::string withoutDots(std::string_view version) {
-  return core::replaceAll(std::string(version), ".", "");
+  // Blanks around a version ("4.3G " from an editor) are no part of it.
+  return core::alltrim(core::replaceAll(std::string(version), ".", ""));
 }
 
 bool isProgramRow(const Row& row) {
@@ -113,7 +114,7 @@ std::string XNEWVERS(const std::string& fetched, std::string& message) {
     message = "Die Datei dir_upd.txt enthält keine Versionsnummer"_w;
     return "";
   }
-  return version;
+  return core::alltrim(version);
 }
 
 Rows selectRows(const Rows& rows, const std::string& installedVersion) {

@@ -21,7 +21,7 @@ std::string_view withoutByteOrderMark(std::string_view text);
 // Rows of one or two columns get empty columns up to three; others stay as they are.
 void extendRows(Rows& rows);
 
-// "4.3F" -> "43F": versions are compared without their dots, as texts.
+// "4.3F" -> "43F": versions are compared without their dots (and blanks around them), as texts.
 std::string withoutDots(std::string_view version);
 
 // Column 1 in upper case begins with "ZOV.EXE" (the first such row counts) / with "UMBAU".
@@ -30,7 +30,8 @@ bool isRebuildMarker(const Row& row);
 // Index of the first program row, or nothing.
 std::optional<std::size_t> findProgramRow(const Rows& rows);
 
-// The offered version of a manifest text, or "" with the reason in message.
+// The offered version of a manifest text (without blanks around it), or "" with the reason in
+// message.
 std::string XNEWVERS(const std::string& text, std::string& message);
 
 // The rows to bring and install: comments dropped, rows whose version the installation

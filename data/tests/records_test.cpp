@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/date.h"
 #include "core/failure.h"
 #include "core/text.h"
 #include "data/clipcopy.h"
+#include "data/open.h"
+#include "data/tests/data_fixture.h"
 #include "platform/dbf/workarea.h"
 #include "platform/gui/clipboard.h"
 #include "platform/gui/testing/gui_testing.h"
@@ -19,6 +23,40 @@ using core::Value;
 
 namespace {
 
+// A table of guests with every field type and an index of the same name on the upper-case
+// name, which orders empty names first.
+void writeTable(const std::string& name, const std::vector<std::string>& names) {
+  dbf::createTable(name, {{"NAME", 'C', 20, 0},
+                          {"NR", 'N', 6, 0},
+                          {"ANREISE", 'D', 8, 0},
+                          {"STAMM", 'L', 1, 0},
+                          {"NOTIZ", 'M', 10, 0}});
+  dbf::UseOptions exclusive;
+  exclusive.exclusive = true;
+  dbf::use(name, 0, exclusive);
+  int nr = 1;
+  for (const auto& n : names) {
+    dbf::current().append();
+    dbf::current().put("NAME", Value(n));
+    dbf::current().put("NR", Value(nr++));
+    dbf::current().put("ANREISE", Value(core::Date::fromYmd(2026, 5, nr)));
+    dbf::current().put("STAMM", Value(true));
+    dbf::current().put("NOTIZ", Value("Zimmer mit Blick"));
+  }
+  dbf::current().createIndex(dbf::hostPath(name, ".ntx"), "UPPER(NAME)");
+  dbf::closeArea();
+}
+
+// Deletes a record without emptying it (another program, or a plain delete): its key keeps
+// its place in the index, so only a search record by record finds it.
+void deleteKeepingData(std::uint32_t record) {
+  dbf::Table& t = dbf::current();
+  t.goTo(record);
+  ASSERT_TRUE(t.lockRecord(record));
+  t.markDeleted();
+  t.unlockAll();
+}
+
 class RecordReuse : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -28,30 +66,6 @@ class RecordReuse : public ::testing::Test {
   void TearDown() override {
     dbf::closeAll();
     dbf::settings() = dbf::Settings{};
-  }
-
-  // A table of guests with every field type and an index on the upper-case name, which
-  // orders empty names first.
-  static void writeTable(const std::string& name, const std::vector<std::string>& names) {
-    dbf::createTable(name, {{"NAME", 'C', 20, 0},
-                            {"NR", 'N', 6, 0},
-                            {"ANREISE", 'D', 8, 0},
-                            {"STAMM", 'L', 1, 0},
-                            {"NOTIZ", 'M', 10, 0}});
-    dbf::UseOptions exclusive;
-    exclusive.exclusive = true;
-    dbf::use(name, 0, exclusive);
-    int nr = 1;
-    for (const auto& n : names) {
-      dbf::current().append();
-      dbf::current().put("NAME", Value(n));
-      dbf::current().put("NR", Value(nr++));
-      dbf::current().put("ANREISE", Value(core::Date::fromYmd(2026, 5, nr)));
-      dbf::current().put("STAMM", Value(true));
-      dbf::current().put("NOTIZ", Value("Zimmer mit Blick"));
-    }
-    dbf::current().createIndex(dbf::hostPath(name, ".ntx"), "UPPER(NAME)");
-    dbf::closeArea();
   }
   // Opens a table shared in a new area with its index, as the program does.
   static int open(const std::string& name, const std::string& alias = "") {
@@ -109,11 +123,7 @@ TEST_F(RecordReuse, ADeletedGuestsRecordComesBackEmptyAndLocked) {
 TEST_F(RecordReuse, ARecordDeletedAnotherWayIsEmptiedWhenReused) {
   open("C:\\kat", "KAT");
   dbf::Table& t = dbf::current();
-  // Deleted without emptying (another program, or a plain delete): the old data is still there.
-  t.goTo(3);
-  ASSERT_TRUE(t.lockRecord(3));
-  t.markDeleted();
-  t.unlockAll();
+  deleteKeepingData(3);  // the old data is still there
   // KAT is searched record by record: the deleted record is found where it is.
   data::XRNEW();
   EXPECT_EQ(t.recNo(), 3u);
@@ -187,6 +197,81 @@ TEST_F(RecordReuse, ACallersLockStaysAndNoLockIsTakenWithoutBeingAsked) {
       << "without a lock the shared table refuses the write";
   t.goTo(2);
   EXPECT_FALSE(t.isLocked(2));
+}
+
+TEST_F(RecordReuse, HowEverItEndsDeletedRecordsAreHiddenComparisonIsNonExactAndTheOrderIsTheCallers) {
+  struct Case {
+    const char* table;
+    const char* alias;
+    int orderBefore;
+    bool readOnly;  // the append fails
+  };
+  const Case cases[] = {
+      {"C:\\gast", "", 0, false},    // XRNEW looks at the first index
+      {"C:\\kat", "KAT", 1, false},  // XRNEW walks in record order
+      {"C:\\gast", "", 0, true},
+      {"C:\\kat", "KAT", 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + (c.readOnly ? " read-only" : ""));
+    dbf::settings() = dbf::Settings{};
+    dbf::UseOptions options;
+    options.alias = c.alias;
+    options.readOnly = c.readOnly;
+    dbf::use(c.table, 0, options);
+    dbf::orderListAdd(c.table);
+    dbf::Table& t = dbf::current();
+    t.setOrder(c.orderBefore);
+    if (c.readOnly) {
+      EXPECT_THROW(data::XRNEW(), core::RuntimeFailure) << "a read-only table takes no record";
+    } else {
+      data::XRNEW();
+      EXPECT_EQ(t.recNo(), 4u) << "appended";
+      t.unlockAll();
+    }
+    EXPECT_TRUE(dbf::settings().hideDeleted);
+    EXPECT_FALSE(dbf::settings().exact);
+    EXPECT_EQ(t.order(), c.orderBefore);
+    dbf::closeArea();
+  }
+}
+
+// The tables that are searched record by record, opened as the program opens them: through
+// the catalogue under its lower-case names ("kat"), and ANMELD, which the catalogue does not
+// hold, in a free area.
+class ReuseInCatalogueTables : public DataTest {};
+
+TEST_F(ReuseInCatalogueTables, TheFiveSearchedTablesFindADeletedRecordAnywhereWhateverTheCaseOfTheirAlias) {
+  struct Case {
+    std::string table;
+    std::optional<int> area;  // none: the catalogue's
+    bool searched;
+  };
+  const Case cases[] = {
+      {"anmeld", 0, true},
+      {"extra", std::nullopt, true},
+      {"brief_v", std::nullopt, true},
+      {"kat", std::nullopt, true},
+      {"kur", std::nullopt, true},
+      {"gast", std::nullopt, false},  // the others look only at the top of their first index
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    writeTable(c.table, {"Einzel", "Suite", "Doppel"});
+    const std::string alias = data::XOPEN1(c.table, c.area);
+    ASSERT_FALSE(alias.empty());
+    ASSERT_NE(alias, core::upper(alias)) << "opened under a lower-case alias";
+    dbf::Table& t = dbf::current();
+    if (c.area) dbf::orderListAdd(c.table);  // outside the catalogue: its index by name
+    ASSERT_EQ(t.orderCount(), 1);
+    deleteKeepingData(2);  // "Suite": neither first in the index nor first in the table
+
+    data::XRNEW();
+    EXPECT_EQ(t.recNo(), c.searched ? 2u : 4u);
+    EXPECT_EQ(t.recCount(), c.searched ? 3u : 4u) << (c.searched ? "the table did not grow" : "appended");
+    EXPECT_FALSE(t.deleted());
+    dbf::closeArea();
+  }
 }
 
 TEST(ClipCopy, TextOnTheClipboardAndTheConfirmation) {

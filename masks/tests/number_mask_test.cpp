@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/date.h"
 #include "masks/show_value.h"
 #include "platform/gui/testing/gui_testing.h"
@@ -59,6 +61,11 @@ TEST(NumberMask, GermanDisplayOfNumbers) {
       {-12345, 3, 0, ",", "-**"},
       {1234567890123.0, 10, 0, ",", "*************"},
       {9999999999.0, 10, 0, ",", "9.999.999.999"},
+      // No number at all (a division by zero upstream) fits no mask either.
+      {std::numeric_limits<double>::quiet_NaN(), 4, 2, ",", "********"},
+      {std::numeric_limits<double>::infinity(), 4, 2, ",", "********"},
+      {-std::numeric_limits<double>::infinity(), 4, 2, ",", "-*******"},
+      {std::numeric_limits<double>::infinity(), 3, 0, false, "***"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(masks::YSTR(c.value, c.n, c.d, c.separator), c.shown) << c.value << " " << c.n << "," << c.d;

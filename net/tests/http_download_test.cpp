@@ -16,6 +16,7 @@
 #include "core/text.h"
 #include "net/server.h"
 #include "net/tests/recorded_hooks.h"
+#include "platform/hash/sha256.h"
 #include "platform/http/request.h"
 #include "platform/http/testing.h"
 #include "platform/thread/guard.h"
@@ -245,8 +246,8 @@ class FileDownloads : public Downloads {
     stdfs::create_directories(staging());
   }
   stdfs::path staging() const { return drives.host('C') / "ZOV" / "ums_43G"; }
-  net::FileFetch fetch(const std::string& path, const std::string& target) {
-    return net::XHTTP_READ_FILE_TO(url(path), "C:\\ZOV\\ums_43G\\" + target);
+  net::FileFetch fetch(const std::string& path, const std::string& target, std::string* sha256 = nullptr) {
+    return net::XHTTP_READ_FILE_TO(url(path), "C:\\ZOV\\ums_43G\\" + target, sha256);
   }
   // What the staging folder holds: every name, also hidden ones.
   std::vector<std::string> names() const {
@@ -266,6 +267,17 @@ TEST_F(FileDownloads, FilesAreWrittenAsTheyArriveAndOnlyWhenWhole) {
   server.setResponse("/zov/program/page.dll", 200, "<!DOCTYPE html><title>404 Not Found</title>");
   server.setResponse("/zov/program/kaputt.dll", 500, "<html>oops</html>");
   server.setStall("/zov/program/stall.dll", "MZ half", 100000);
+  // A log-in or error page sent with status 200: a page only where a page was asked for.
+  const std::string page = "<html><body>Bitte melden Sie sich an</body></html>";
+  server.setResponse("/zov/program/zovres.dll", 200, page, "text/html");
+  server.setResponse("/zov/program/readme.txt", 200, page, "Text/HTML; charset=UTF-8");
+  server.setResponse("/zov/program/hilfe.html", 200, page, "text/html");
+  // A compressed body cut in half, its length matching the cut.
+  const std::string packed = gzipped(std::string(200000, 'r') + allByteValues());
+  server.setHandler("/zov/program/cut.txt",
+                    [cut = packed.substr(0, packed.size() / 2)](const HttpRequestRecord&) {
+                      return HttpReply{200, cut, "text/plain", {{"Content-Encoding", "gzip"}}};
+                    });
   struct Case {
     std::string path, target;
     net::FileFetch result;
@@ -280,10 +292,17 @@ TEST_F(FileDownloads, FilesAreWrittenAsTheyArriveAndOnlyWhenWhole) {
       {"/zov/program/fehlt.dll", "fehlt.dll", net::FileFetch::NotFetched, ""},
       {"/zov/program/stall.dll", "stall.dll", net::FileFetch::NotFetched, ""},
       {"/zov/program/a.dll", "unter\\a.dll", net::FileFetch::NotWritten, ""},
+      {"/zov/program/zovres.dll", "zovres.dll", net::FileFetch::NotFetched, ""},
+      {"/zov/program/readme.txt", "readme.txt", net::FileFetch::NotFetched, ""},
+      {"/zov/program/hilfe.html", "hilfe.html", net::FileFetch::Written, page},
+      {"/zov/program/cut.txt", "cut.txt", net::FileFetch::NotFetched, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
-    EXPECT_EQ(fetch(c.path, c.target), c.result);
+    std::string sha256;
+    EXPECT_EQ(fetch(c.path, c.target, &sha256), c.result);
+    // What the download records of a file: the digest of the bytes it wrote.
+    EXPECT_EQ(sha256, c.content.empty() ? "" : platform::hash::sha256Hex(c.content));
     EXPECT_EQ(platform::errStat(), 0);
     const stdfs::path written = staging() / core::replaceAll(c.target, "\\", "/");
     if (c.content.empty())
@@ -292,7 +311,7 @@ TEST_F(FileDownloads, FilesAreWrittenAsTheyArriveAndOnlyWhenWhole) {
       EXPECT_TRUE(readHostFile(written) == c.content);
   }
   // Nothing half-written is left behind.
-  EXPECT_EQ(names(), (std::vector<std::string>{"B.DLL", "a.dll"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"B.DLL", "a.dll", "hilfe.html"}));
 }
 
 TEST_F(FileDownloads, AnExistingFileIsReplacedWhenTheNewOneIsWhole) {

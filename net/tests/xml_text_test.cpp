@@ -152,6 +152,7 @@ TEST(XmlWriter, ElementsAndDates) {
     EXPECT_EQ(net::XXML_ELT("n", c.value), c.element) << core::toDisplayText(c.value);
   EXPECT_EQ(net::XXML_DAT(Date::fromYmd(2018, 5, 2)), "2018-05-02");
   EXPECT_EQ(net::XXML_DAT(Date::fromYmd(987, 12, 31)), "0987-12-31");
+  EXPECT_EQ(net::XXML_DAT(Date()), "") << "the empty date: no date, as XXML_ELT writes none";
 }
 
 TEST(XmlWriter, WhatIsWrittenReadsBack) {

@@ -159,7 +159,7 @@ struct Built {
 // The whole file: header page, then the pages level by level from the leaves up, each level's
 // keys spread evenly so that every page but a lone root holds at least half a page.
 std::string buildImage(const NtxDefinition& def, const NtxIndex::Shape& shape,
-                       std::vector<IndexEntry> entries, std::uint16_t version) {
+                       std::vector<IndexEntry> entries, std::uint32_t version) {
   if (shape.length < 1 || shape.length > kMaxKeyLength)
     throw core::RuntimeFailure("index key length out of range");
   if (def.expression.size() > 255)
@@ -216,7 +216,8 @@ std::string buildImage(const NtxDefinition& def, const NtxIndex::Shape& shape,
 
   char* h = image.data();
   put16(h, 6);
-  put16(h + 2, version);
+  put16(h + 2, version & 0xFFFF);
+  put16(h + kVersionHighAt, version >> 16);
   put32(h + 4, root);
   put32(h + 8, 0);
   put16(h + 12, static_cast<std::uint32_t>(itemSize));
@@ -261,8 +262,8 @@ void NtxIndex::rebuild(std::vector<IndexEntry> entries) {
   if (shared_) throw core::RuntimeFailure("rebuilding an index needs it exclusively: " + path().string());
   sortEntries(entries, unique_, descending_);
   NtxDefinition def{expr_.text(), unique_, descending_};
-  std::string image = buildImage(def, Shape{keyType_, keyLength_, keyDecimals_}, std::move(entries),
-                                 static_cast<std::uint16_t>(version_ + 1));
+  std::string image =
+      buildImage(def, Shape{keyType_, keyLength_, keyDecimals_}, std::move(entries), version_ + 1);
   file_.truncate(0);
   file_.writeAt(0, image.data(), image.size());
   dropCaches();
@@ -319,7 +320,7 @@ void NtxIndex::readHeader(bool full) {
   fileSize_ = file_.size();
   if (fileSize_ < kNtxPage)
     throw core::RuntimeFailure("damaged index " + path().string() + ": file too short");
-  char h[24];
+  char h[kNtxPage];
   file_.readAt(0, h, sizeof h);
   auto damaged = [&](const std::string& what) {
     throw core::RuntimeFailure("damaged index " + path().string() + ": " + what);
@@ -341,7 +342,7 @@ void NtxIndex::readHeader(bool full) {
   } else if (keyLength != keyLength_ || maxItems != maxItems_) {
     damaged("the index was rebuilt in another form while open");
   }
-  version_ = u16(h + 2);
+  version_ = u16(h + 2) | static_cast<std::uint32_t>(u16(h + kVersionHighAt)) << 16;
   root_ = diskRoot_ = u32(h + 4);
   free_ = diskFree_ = u32(h + 8);
   checkOffset(root_, "root page");
@@ -356,10 +357,15 @@ void NtxIndex::writeHeader(std::uint32_t root, std::uint32_t free) {
   char h[12];
   ++version_;
   put16(h, 6);
-  put16(h + 2, version_);
+  put16(h + 2, version_ & 0xFFFF);
   put32(h + 4, root);
   put32(h + 8, free);
   file_.writeAt(0, h, sizeof h);
+  if ((version_ & 0xFFFF) == 0) {  // the counter's high half, where other programs do not look
+    char high[2];
+    put16(high, version_ >> 16);
+    file_.writeAt(kVersionHighAt, high, sizeof high);
+  }
   diskRoot_ = root;
   diskFree_ = free;
   headerDirty_ = false;
@@ -403,9 +409,11 @@ void NtxIndex::sync(bool forWrite) {
   (void)forWrite;
   if (cache_.size() > kCachePages) dropCaches();
   if (!shared_) return;
-  std::uint16_t before = version_;
+  // The counter of a header write wraps; root, free chain and size tell a change it hides.
+  const std::uint32_t version = version_, root = diskRoot_, free = diskFree_;
+  const std::uint64_t size = fileSize_;
   readHeader(false);
-  if (version_ != before) dropCaches();
+  if (version_ != version || diskRoot_ != root || diskFree_ != free || fileSize_ != size) dropCaches();
 }
 
 void NtxIndex::checkOffset(std::uint32_t offset, const char* what) const {
@@ -697,6 +705,16 @@ std::uint64_t NtxIndex::count() {
   locks::ShortLock lock(file_, shared_, false, "index");
   sync(false);
   return subtreeCount(root_, 0);
+}
+
+std::vector<bool> NtxIndex::holds(const std::vector<IndexEntry>& entries) {
+  locks::ShortLock lock(file_, shared_, false, "index");
+  sync(false);
+  std::vector<bool> out;
+  out.reserve(entries.size());
+  Path path;
+  for (const auto& e : entries) out.push_back(findPath(path, e));
+  return out;
 }
 
 void NtxIndex::withEntries(const std::function<void(const std::vector<IndexEntry>&)>& check) {

@@ -2,7 +2,9 @@
 //
 // Header page (offset 0):
 //   0 signature 0x0006          2 version counter (bumped on every header write, so other
-//   4 root page offset            processes drop the pages they cached)
+//   4 root page offset            processes drop the pages they cached; its high half lies
+//                                 at 1016, in the reserved end of the page, so that it does
+//                                 not come round to a reader's value after 65,536 writes)
 //   8 first free page offset   12 item size (key length + 8)   14 key length
 //  16 key decimals             18 max items                    20 half page
 //  22..277 key expression (NUL-terminated)   278 unique flag   280 descending flag
@@ -135,6 +137,10 @@ class NtxIndex {
   bool remove(const IndexEntry& e);
   void rebuild(std::vector<IndexEntry> entries);  // needs the file exclusively
 
+  // For each entry, whether the index holds it now.
+  std::vector<bool> holds(const std::vector<IndexEntry>& entries);
+  bool writable() const { return file_.writable(); }
+
   std::uint64_t count();
   // Calls `check` with all entries while the index lock keeps writers out. Nothing happens for
   // a tree too large to have been walked at opening.
@@ -207,7 +213,7 @@ class NtxIndex {
   int minItems_ = 1;
   bool unique_ = false;
   bool descending_ = false;
-  std::uint16_t version_ = 0;
+  std::uint32_t version_ = 0;
   std::uint32_t root_ = 0;
   std::uint32_t free_ = 0;
   std::uint64_t fileSize_ = 0;

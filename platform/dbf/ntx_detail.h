@@ -10,6 +10,7 @@ namespace platform::dbf::ntx_detail {
 inline constexpr int kMaxDepth = 48;  // far beyond any real tree; deeper means a damaged file
 inline constexpr int kMaxKeyLength = 256;
 inline constexpr std::size_t kCachePages = 50'000;
+inline constexpr std::size_t kVersionHighAt = 1016;  // the header's version counter, high half
 
 inline std::uint16_t u16(const char* b) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(b[0]) | static_cast<unsigned char>(b[1]) << 8);

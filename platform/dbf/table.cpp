@@ -13,12 +13,13 @@ namespace {
 
 constexpr std::size_t kReadAheadBytes = 64 * 1024;
 // Records that other processes may have appended without their index keys yet: so many of the
-// last records are looked at when an index holds fewer keys than the table has records.
+// last records are looked at when an index is opened.
 constexpr std::uint32_t kInFlightWindow = 64;
-// Up to so many records, every record lock is looked at for changes in flight.
-constexpr std::uint32_t kLockScanLimit = 2000;
+// Of those, so many without their keys and nobody writing them are what killed appends leave;
+// more is a damaged index.
+constexpr std::size_t kCrashLeftovers = 8;
 // Up to so many records, every key of an index is compared with its record's at opening.
-constexpr std::uint32_t kKeyCheckLimit = 20000;
+constexpr std::uint32_t kFullCheckLimit = 2000;
 
 // The memo file beside a table: same name, the memo extension, found without regard to case.
 std::filesystem::path memoPathFor(const std::filesystem::path& dbf, MemoKind kind, bool mustExist) {
@@ -204,14 +205,18 @@ void Table::writeProlog() {
 
 // --- the record buffer ---------------------------------------------------------------------------
 
-void Table::loadRecord(std::uint32_t n) {
+void Table::loadRecord(std::uint32_t n, bool walking) {
   if (n < 1 || n > count_) throw core::RuntimeFailure("record " + std::to_string(n) + " outside the table");
   const std::size_t len = header_.recordLength;
+  // Shared: the block serves one forward walk only, the next record of it; any jump reads the
+  // record afresh, so a workstation that only reads sees what others committed meanwhile.
+  const bool walkingOn = walking && n == recNo_ + 1 && !eof_;
+  if (!options_.exclusive && !walkingOn) dropReadAhead();
   const bool buffered =
       !readAhead_.empty() && n >= readAheadFirst_ && n < readAheadBase_ + readAhead_.size() / len;
   if (buffered) {
     record_.assign(readAhead_, (n - readAheadBase_) * len, len);
-  } else if (n == recNo_ + 1 && !eof_) {
+  } else if (walkingOn || (options_.exclusive && n == recNo_ + 1 && !eof_)) {
     // Reading on in record order: a block at a time. In shared mode the block starts small
     // and grows while nothing (an unlock, a file lock, a refresh of the count) drops it.
     const std::size_t full = std::max<std::size_t>(1, kReadAheadBytes / len);
@@ -495,14 +500,47 @@ std::optional<std::uint32_t> Table::stepOrder(std::uint32_t from, bool forward) 
 }
 
 // Loads records from `start` (or the end of the order) on and returns the first visible one.
-std::optional<std::uint32_t> Table::firstVisible(bool forward, std::optional<std::uint32_t> start) {
+// walking: `start` is the next record of a forward walk (the read-ahead block may serve it).
+std::optional<std::uint32_t> Table::firstVisible(bool forward, std::optional<std::uint32_t> start,
+                                                 bool walking) {
   std::optional<std::uint32_t> r = start ? start : endOfOrder(forward);
+  NtxIndex* idx = activeIndex();
   while (r) {
-    loadRecord(*r);
-    if (visible()) return r;
+    loadRecord(*r, walking);
+    walking = forward;
+    if ((idx == nullptr || entryGivesKey(*idx)) && visible()) return r;
     r = stepOrder(*r, forward);
   }
   return std::nullopt;
+}
+
+// Whether the record the cursor's entry points to gives the entry's key. Another workstation
+// that changes a key puts the new entry in before it writes the record and takes the old one
+// out after it: an entry met in between (or read before the change ended) is not the
+// record's, and the walk goes on to the next entry, where the record's own entry lies.
+// An entry that nobody is changing and that its record does not give is what a killed writer
+// left: it is mended as at opening (checkIndex) when the record's own entry is there, and
+// otherwise the index is damaged.
+bool Table::entryGivesKey(NtxIndex& idx) {
+  if (!cursorOn_ || cursor_.entry.recNo != recNo_) return true;
+  if (idx.keyOf(context()) == cursor_.entry.key) return true;
+  const IndexEntry entry = cursor_.entry;
+  bool gives = false;
+  whileRecordHeld(entry.recNo, [&] {
+    if (!idx.holds({entry}).front()) return;  // taken out meanwhile: the change has ended
+    const std::string own = keyOnDisk(idx, entry.recNo);
+    if (own == entry.key) {  // the change ended after the record was read
+      gives = true;
+      return;
+    }
+    if (idx.unique()) return;  // keys another record holds are left out: nothing to judge by
+    if (!idx.holds({IndexEntry{own, entry.recNo}}).front())
+      throw core::RuntimeFailure("damaged index " + idx.path().string() + ": record " +
+                                 std::to_string(entry.recNo) + " is under a key it does not give");
+    if (idx.writable()) idx.remove(entry);
+  });
+  if (gives) loadRecord(entry.recNo);
+  return gives;
 }
 
 void Table::goTop() {
@@ -554,7 +592,7 @@ long Table::skip(long n) {
     if (eof_) return 0;
     while (moved < n) {
       auto next = stepOrder(recNo_, true);
-      if (next) next = firstVisible(true, next);
+      if (next) next = firstVisible(true, next, true);
       if (!next) {
         loadPhantom();
         break;
@@ -722,7 +760,7 @@ void Table::orderListAdd(const std::filesystem::path& ntxPath) {
   cursorOn_ = false;
   auto idx =
       std::make_unique<NtxIndex>(ntxPath, header_, !options_.readOnly, options_.exclusive, sampleRecord());
-  if (!idx->unique()) checkKeyCount(*idx);
+  checkIndex(*idx);
   indexes_.push_back(std::move(idx));
   if (indexes_.size() == 1) order_ = 1;
 }
@@ -734,53 +772,122 @@ std::string Table::sampleRecord() {
   return sample;
 }
 
-// An index that misses records (a crash in the middle of an update), holds some twice, points
-// beyond the table or holds a key that is not its record's (checked where the table is small)
-// is damaged and is not used. Records that other processes are writing are locked by them
-// until their keys are in: appended ones (the last records) may miss their keys meanwhile,
-// changed ones may have their new key and the old one.
-void Table::checkKeyCount(NtxIndex& idx) {
-  idx.withEntries([&](const std::vector<IndexEntry>& entries) {
-    const std::uint32_t records = refreshCount();
-    std::vector<bool> seen(static_cast<std::size_t>(records) + 1, false);
-    std::uint64_t extra = 0;  // entries beyond the first of their record, or beyond the table
-    for (const auto& e : entries) {
-      if (e.recNo >= 1 && e.recNo <= records && !seen[e.recNo])
-        seen[e.recNo] = true;
-      else
-        ++extra;
-    }
-    const std::uint64_t missing = records - (entries.size() - extra);
-    if (records <= kKeyCheckLimit) {  // a key that its record does not give: stale
+// What a killed writer can leave in an index, and what the check at opening makes of it. A key
+// change puts the new entry in before it writes the record and takes the old one out after it;
+// an append writes the record before its keys. So a cut-off change leaves an entry that its
+// record does not give beside the record's own one, and a cut-off append a record without its
+// keys among the last ones. While the writer lives it holds the record's lock: such entries are
+// left alone. Once nobody holds the lock they are mended in place, as the writer would have
+// (an index opened read-only passes over a leftover entry and refuses a missing key). Anything
+// else, or more than a few such keys, is a damaged index: it is refused.
+//
+// Up to kFullCheckLimit records every key is compared with its record at opening; above it only
+// the last records are looked at, so that opening costs the same at every size, and the other
+// entries are judged where they are read (a seek or a walk that meets an entry its record does
+// not give, see entryGivesKey).
+void Table::checkIndex(NtxIndex& idx) {
+  if (idx.unique()) return;  // a unique index leaves out records whose key another one holds
+  const std::uint32_t records = refreshCount();
+  std::vector<IndexEntry> leftovers;   // entries that their record does not give
+  std::vector<std::uint32_t> keyless;  // records without their key
+  std::string damage;
+  if (records <= kFullCheckLimit) {
+    idx.withEntries([&](const std::vector<IndexEntry>& entries) {
       std::vector<std::string> keys(static_cast<std::size_t>(records) + 1);
       // Up to the count read above: another workstation may append meanwhile.
       forEachRecord([&](const RecordContext& ctx) { keys[ctx.recNo] = idx.keyOf(ctx); }, records);
-      for (const auto& e : entries)
-        if (e.recNo >= 1 && e.recNo <= records && e.key != keys[e.recNo]) ++extra;
+      std::vector<bool> has(static_cast<std::size_t>(records) + 1, false);
+      for (const auto& e : entries) {
+        if (e.recNo < 1 || e.recNo > records) {
+          damage = "key for record " + std::to_string(e.recNo) + " beyond the table";
+          return;
+        }
+        if (e.key != keys[e.recNo]) {
+          leftovers.push_back(e);
+        } else if (has[e.recNo]) {
+          damage = "record " + std::to_string(e.recNo) + " twice";
+          return;
+        } else {
+          has[e.recNo] = true;
+        }
+      }
+      for (std::uint32_t r = 1; r <= records; ++r)
+        if (!has[r]) keyless.push_back(r);
+    });
+  } else {
+    const std::uint32_t first = records - kInFlightWindow + 1;
+    std::vector<IndexEntry> own;
+    forEachRecord(
+        [&](const RecordContext& ctx) {
+          own.push_back({idx.keyOf(ctx), ctx.recNo});
+        },
+        records, first);
+    const std::vector<bool> held = idx.holds(own);
+    for (std::size_t i = 0; i < own.size(); ++i)
+      if (!held[i]) keyless.push_back(own[i].recNo);
+  }
+  if (damage.empty()) {
+    std::size_t cutOff = 0;
+    for (auto r : keyless) {
+      if (lockedElsewhere(r)) continue;  // appended or changed right now
+      if (records - r >= kInFlightWindow || ++cutOff > kCrashLeftovers) {
+        damage = "keys of " + std::to_string(keyless.size()) + " records missing";
+        break;
+      }
     }
-    if (missing == 0 && extra == 0) return;
-    auto lockedElsewhere = [&](std::uint32_t r) {
-      if (locks_.count(r) != 0 || fileLocked_) return false;
-      if (!file_.tryLock(locks::record(r), 1, true)) return true;
-      file_.unlock(locks::record(r), 1);
-      return false;
-    };
-    bool inFlight = !options_.exclusive && missing <= kInFlightWindow && extra <= kInFlightWindow;
-    for (std::uint32_t r = records; inFlight && r >= 1 && records - r < kInFlightWindow; --r)
-      if (!seen[r] && !lockedElsewhere(r)) inFlight = false;  // appended: locked until its keys are in
-    if (inFlight && extra > 0 && records <= kLockScanLimit) {
-      std::uint64_t locked = 0;
-      for (std::uint32_t r = 1; r <= records; ++r) locked += seen[r] && lockedElsewhere(r);
-      inFlight = 2 * locked >= extra;  // a change in flight: its old key and a second entry
-    }
-    if (inFlight && missing > 0)
-      for (std::uint32_t r = 1; r + kInFlightWindow <= records; ++r)
-        if (!seen[r]) inFlight = false;  // a missing record that is not among the last ones
-    if (inFlight) return;
-    throw core::RuntimeFailure("damaged index " + idx.path().string() + ": " +
-                               std::to_string(entries.size()) + " keys for " + std::to_string(records) +
-                               " records (" + std::to_string(missing) + " missing, " + std::to_string(extra) +
-                               " too many or stale)");
+    for (const auto& e : leftovers)
+      if (damage.empty() && std::find(keyless.begin(), keyless.end(), e.recNo) != keyless.end() &&
+          !lockedElsewhere(e.recNo))
+        damage = "record " + std::to_string(e.recNo) + " is under a key it does not give";
+  }
+  if (!damage.empty()) throw core::RuntimeFailure("damaged index " + idx.path().string() + ": " + damage);
+  for (const auto& e : leftovers) mendLeftover(idx, e);
+  for (auto r : keyless) mendKeyless(idx, r);
+}
+
+bool Table::lockedElsewhere(std::uint32_t r) {
+  if (options_.exclusive || fileLocked_ || locks_.count(r) != 0) return false;
+  if (!file_.tryLock(locks::record(r), 1, true)) return true;
+  file_.unlock(locks::record(r), 1);
+  return false;
+}
+
+bool Table::whileRecordHeld(std::uint32_t r, const std::function<void()>& check) {
+  if (options_.exclusive || fileLocked_ || locks_.count(r) != 0) {
+    check();
+    return true;
+  }
+  if (!file_.tryLock(locks::record(r), 1, true)) return false;
+  try {
+    check();
+  } catch (...) {
+    file_.unlock(locks::record(r), 1);
+    throw;
+  }
+  file_.unlock(locks::record(r), 1);
+  return true;
+}
+
+std::string Table::keyOnDisk(NtxIndex& idx, std::uint32_t r) {
+  std::string bytes(header_.recordLength, '\0');
+  file_.readAt(recordOffset(r), bytes.data(), bytes.size());
+  return idx.keyOf(RecordContext{&header_, bytes, r, settings_->exact});
+}
+
+void Table::mendLeftover(NtxIndex& idx, const IndexEntry& e) {
+  whileRecordHeld(e.recNo, [&] {
+    if (!idx.writable()) return;  // read-only: passed over where it is met
+    const std::string own = keyOnDisk(idx, e.recNo);
+    if (own != e.key && idx.holds({IndexEntry{own, e.recNo}}).front()) idx.remove(e);
+  });
+}
+
+void Table::mendKeyless(NtxIndex& idx, std::uint32_t r) {
+  whileRecordHeld(r, [&] {
+    if (!idx.writable())
+      throw core::RuntimeFailure("damaged index " + idx.path().string() + ": key of record " +
+                                 std::to_string(r) + " missing");
+    idx.insert({keyOnDisk(idx, r), r});  // a key that is there already is not put in twice
   });
 }
 
@@ -805,12 +912,13 @@ core::Value Table::keyValue() {
 }
 
 void Table::forEachRecord(const std::function<void(const RecordContext&)>& visit,
-                          std::optional<std::uint32_t> upTo) {
+                          std::optional<std::uint32_t> upTo, std::uint32_t from) {
   const std::uint32_t n = upTo ? *upTo : refreshCount();
   const std::size_t len = header_.recordLength;
   const std::size_t perBlock = std::max<std::size_t>(1, kReadAheadBytes / len);
   std::string block;
-  for (std::uint32_t first = 1; first <= n; first += static_cast<std::uint32_t>(perBlock)) {
+  for (std::uint32_t first = std::max<std::uint32_t>(from, 1); first <= n;
+       first += static_cast<std::uint32_t>(perBlock)) {
     std::size_t records = std::min<std::size_t>(perBlock, n - first + 1);
     block.assign(records * len, '\0');
     file_.readAt(recordOffset(first), block.data(), block.size());

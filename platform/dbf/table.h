@@ -13,8 +13,10 @@
 // record-lock range, so that no other xBase program takes record locks meanwhile.
 //
 // Reading: a forward walk reads records ahead in blocks. In shared mode the block starts small
-// and grows while the walk goes on; it is dropped at every unlock, file lock and refresh of the
-// count, and a record lock drops the locked record and those before it from it. A record
+// and grows while the walk goes on and serves that walk only: any jump (goTo, seek, goTop,
+// goBottom, a step back, a new walk) reads its record afresh. It is also dropped at every
+// unlock, file lock and refresh of the count, and a record lock drops the locked record and
+// those before it from it. A record
 // locked while it is current is read again only when it is next looked at (what others wrote
 // before the lock), so a scan that locks every record reads each one once.
 #pragma once
@@ -148,12 +150,19 @@ class Table {
   RecordContext context() const;
   void reloadIfStale() const;
   void dropReadAhead();
-  void checkKeyCount(NtxIndex& idx);
+  void checkIndex(NtxIndex& idx);
+  bool lockedElsewhere(std::uint32_t recNo);
+  // Runs `check` while nobody else can change the record: under its lock, taken for the check
+  // unless this table holds it. false (and nothing run) when another process holds the lock.
+  bool whileRecordHeld(std::uint32_t recNo, const std::function<void()>& check);
+  std::string keyOnDisk(NtxIndex& idx, std::uint32_t recNo);
+  void mendLeftover(NtxIndex& idx, const IndexEntry& e);
+  void mendKeyless(NtxIndex& idx, std::uint32_t recNo);
   std::string sampleRecord();
   void readHeaderAndCount();
   std::uint32_t countFromSize();
   std::uint32_t refreshCount();
-  void loadRecord(std::uint32_t recNo);
+  void loadRecord(std::uint32_t recNo, bool walking = false);
   void loadPhantom();
   void flush();
   void requireWritable(const char* what);
@@ -163,13 +172,15 @@ class Table {
   bool hidesAny() const { return settings_->hideDeleted || static_cast<bool>(filter_); }
   IndexEntry currentEntry();
   void aimCursorAt(std::uint32_t recNo);
-  std::optional<std::uint32_t> firstVisible(bool forward, std::optional<std::uint32_t> start);
+  std::optional<std::uint32_t> firstVisible(bool forward, std::optional<std::uint32_t> start,
+                                            bool walking = false);
+  bool entryGivesKey(NtxIndex& idx);
   std::optional<std::uint32_t> stepOrder(std::uint32_t from, bool forward);
   std::optional<std::uint32_t> endOfOrder(bool top);
   std::vector<IndexEntry> allEntries(NtxIndex& idx);
-  // Every record read in blocks, up to upTo (else up to the count in the header now).
+  // Every record from `from` on read in blocks, up to upTo (else up to the count now).
   void forEachRecord(const std::function<void(const RecordContext&)>& visit,
-                     std::optional<std::uint32_t> upTo = std::nullopt);
+                     std::optional<std::uint32_t> upTo = std::nullopt, std::uint32_t from = 1);
   std::uint64_t recordOffset(std::uint32_t recNo) const {
     return header_.headerLength + static_cast<std::uint64_t>(recNo - 1) * header_.recordLength;
   }

@@ -160,6 +160,42 @@ void Request::Impl::clearAnswer() {
   statusText.clear();
   responseHeaders.clear();
   body.clear();
+  decoder.reset();
+  bodyProblem.clear();
+}
+
+bool Request::Impl::receiveCoded(std::string_view coded, bool toSink) {
+  if (!decoder) {
+    std::string coding;
+    for (const auto& [n, v] : responseHeaders)
+      if (detail::lowerAscii(n) == "content-encoding") coding += (coding.empty() ? "" : ", ") + v;
+    std::string unknown;
+    decoder = ContentDecoder::forCodings(coding, unknown);
+    if (!decoder) {
+      bodyProblem = "the body came in a coding that cannot be decoded (" + unknown + ")";
+      return false;
+    }
+  }
+  bool stored = true;
+  const bool decoded = decoder->feed(coded, [&](std::string_view piece) {
+    try {
+      stored = toSink ? sink(piece) : (body.append(piece), true);
+    } catch (...) {
+      stored = false;
+    }
+    return stored;
+  });
+  if (decoded) return true;
+  bodyProblem = stored ? decoder->problem() : "the answer could not be stored";
+  return false;
+}
+
+void Request::Impl::endOfBody() {
+  if (decoder && !decoder->complete()) {
+    body.clear();
+    body.shrink_to_fit();
+    fail("the compressed body ended before the end of its stream (cut off)");
+  }
 }
 
 void Request::Impl::fail(const std::string& what) const {

@@ -7,14 +7,13 @@
 // core::RuntimeFailure naming the URL and the transport's own error text. An HTTP error status
 // is no failure here: status() tells it, and the caller decides.
 //
-// How requests meet the network: bodies arrive decoded (every content coding the transport
-// knows is offered, so a compressing server or proxy never hands over compressed bytes, and a
-// body in a coding it cannot decode is a failure); an https request follows redirects to https
-// only; every request names the program and its version as User-Agent. Connections are kept
-// for the whole process, so the files of one run share one connection. The transport is
-// libcurl on Linux (proxies from http_proxy, https_proxy, no_proxy, with every proxy
-// authentication method allowed) and WinHTTP on Windows (the system's proxy; NTLM and
-// Negotiate proxies get the logged-on user's sign-in).
+// How requests meet the network: bodies arrive decoded (gzip and deflate are offered and
+// undone by this component itself, the same on every transport; a body in another coding, or
+// one that stops before the end of its compressed stream, is a failure); an https request
+// follows redirects to https only; every request names the program and its version as User-Agent. Connections
+// are kept for the whole process, so the files of one run share one connection. The transport is libcurl on
+// Linux (proxies from http_proxy, https_proxy, no_proxy, with every proxy authentication method allowed) and
+// WinHTTP on Windows (the system's proxy; NTLM and Negotiate proxies get the logged-on user's sign-in).
 #pragma once
 
 #include <chrono>

@@ -73,8 +73,8 @@ struct CurlSlist {
 struct Request::Impl::Transport {
   CURL* curl = nullptr;
   Request::Impl* request = nullptr;
-  bool receiveFailed = false;
-  bool sinkFailed = false;
+  bool receiveFailed = false;  // the answer's head could not be kept
+  bool bodyFailed = false;     // the body could not be decoded or stored (bodyProblem says why)
   bool stalled = false;
   char errorText[CURL_ERROR_SIZE] = {};
 
@@ -92,24 +92,11 @@ struct Request::Impl::Transport {
     return code >= 200 && code <= 299;
   }
 
+  // The body arrives as the server coded it; the request object decodes it.
   static std::size_t onBody(char* data, std::size_t size, std::size_t n, void* self) {
     auto* t = static_cast<Transport*>(self);
-    if (t->sinkTakesBody()) {
-      bool taken = false;
-      try {
-        taken = t->request->sink(std::string_view(data, size * n));
-      } catch (...) {
-      }
-      if (!taken) {
-        t->sinkFailed = true;
-        return 0;
-      }
-      return size * n;
-    }
-    try {
-      t->request->body.append(data, size * n);
-    } catch (...) {
-      t->receiveFailed = true;
+    if (!t->request->receiveCoded(std::string_view(data, size * n), t->sinkTakesBody())) {
+      t->bodyFailed = true;
       return 0;  // ends the transfer with an error
     }
     return size * n;
@@ -123,6 +110,7 @@ struct Request::Impl::Transport {
       if (line.substr(0, 5) == "HTTP/") {
         // A new answer (after a redirect or "100 Continue"): only the last one counts.
         r.responseHeaders.clear();
+        r.decoder.reset();
         std::string status = trimmed(line);
         std::size_t sp1 = status.find(' ');
         std::size_t sp2 = sp1 == std::string::npos ? std::string::npos : status.find(' ', sp1 + 1);
@@ -196,7 +184,7 @@ void Request::Impl::send(std::optional<std::string_view> requestBody) {
   CURL* c = t.curl;
   curl_easy_reset(c);
   t.receiveFailed = false;
-  t.sinkFailed = false;
+  t.bodyFailed = false;
   t.stalled = false;
   t.errorText[0] = '\0';
   t.stallLimit = detail::stallTimeout();
@@ -229,8 +217,11 @@ void Request::Impl::send(std::optional<std::string_view> requestBody) {
   curl_easy_setopt(c, CURLOPT_USERAGENT, userAgent().c_str());
   // Large pieces: a file written as it arrives takes one write per piece.
   curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 512L * 1024);
-  // Every coding libcurl can decode is offered and decoded; one it cannot is a failure.
-  curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+  // Content codings are offered and undone by the request object, not by libcurl: libcurl
+  // takes a compressed body that stops short of its stream's end for a whole one.
+  if (std::none_of(requestHeaders.begin(), requestHeaders.end(),
+                   [](const auto& h) { return lowerAscii(h.first) == "accept-encoding"; }))
+    headers.add(std::string("Accept-Encoding: ") + kAcceptedCodings);
   // Proxies from the environment; whatever authentication they ask for (Basic, Digest, NTLM,
   // Negotiate) is answered with the user and password of the proxy URL.
   curl_easy_setopt(c, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
@@ -277,8 +268,9 @@ void Request::Impl::send(std::optional<std::string_view> requestBody) {
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
   curl_easy_setopt(c, CURLOPT_POSTFIELDS, static_cast<const char*>(nullptr));
   if (rc != CURLE_OK) {
-    std::string why = t.receiveFailed || t.sinkFailed ? std::string("the answer could not be stored")
-                      : t.stalled                     ? "the server stopped sending (nothing for " +
+    std::string why = t.bodyFailed      ? bodyProblem
+                      : t.receiveFailed ? std::string("the answer could not be stored")
+                      : t.stalled       ? "the server stopped sending (nothing for " +
                                         std::to_string(t.stallLimit.count()) + " ms)"
                       : rc == CURLE_UNSUPPORTED_PROTOCOL && secure
                           ? "a redirect away from https was refused (" + std::string(t.errorText) + ")"
@@ -291,6 +283,7 @@ void Request::Impl::send(std::optional<std::string_view> requestBody) {
   long code = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
   status = code;
+  endOfBody();
 }
 
 }  // namespace platform::http

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/http/content_decoding.h"
 #include "platform/http/request.h"
 
 namespace platform::http {
@@ -51,6 +52,17 @@ struct Request::Impl {
   std::string statusText;
   detail::HeaderList responseHeaders;
   std::string body;
+
+  // The body as the transport receives it, still in the server's content coding; decoded
+  // here (Content-Encoding of responseHeaders, which hold the answer's head by then) and
+  // handed to the sink (toSink) or kept in body. False when it cannot be decoded or stored;
+  // bodyProblem then says why.
+  bool receiveCoded(std::string_view coded, bool toSink);
+  // After the last piece of the body: raises the failure when a coded body stopped before the
+  // end of its stream (cut off), whatever length the connection announced.
+  void endOfBody();
+  std::unique_ptr<ContentDecoder> decoder;  // for the answer under way; made at its first piece
+  std::string bodyProblem;
 
   void requireAnswer() const;
   void clearAnswer();

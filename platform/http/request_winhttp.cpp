@@ -97,10 +97,10 @@ struct Handle {
 };
 
 // The process's session; it lives as long as the process, connections may be in use until
-// its very end. decodes: WinHTTP decodes gzip and deflate bodies (Windows 8.1 and later).
+// its very end. Content codings are undone by the request object, not by WinHTTP (which
+// decodes nothing before Windows 8.1 and under Wine).
 struct Session {
   HINTERNET h = nullptr;
-  bool decodes = false;
 };
 
 const Session& session() {
@@ -112,10 +112,6 @@ const Session& session() {
     if (!made.h)  // before Windows 8.1: the proxy set for WinHTTP
       made.h = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                            WINHTTP_NO_PROXY_BYPASS, 0);
-    if (made.h) {
-      DWORD codings = WINHTTP_DECOMPRESSION_FLAG_ALL;
-      made.decodes = WinHttpSetOption(made.h, WINHTTP_OPTION_DECOMPRESSION, &codings, sizeof codings);
-    }
     return made;
   }();
   return s;
@@ -238,9 +234,6 @@ void Request::Impl::send(std::optional<std::string_view> requestBody) {
   WinHttpSetTimeouts(request.h, connectMs, connectMs, stallMs, stallMs);
   DWORD option = static_cast<DWORD>(stallMs);  // the wait for the answer's head is a stall too
   WinHttpSetOption(request.h, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &option, sizeof option);
-  option = WINHTTP_DECOMPRESSION_FLAG_ALL;
-  const bool decodes =
-      s.decodes || WinHttpSetOption(request.h, WINHTTP_OPTION_DECOMPRESSION, &option, sizeof option);
   // What came over https must not be handed on over plain http (checked again below).
   option = WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
   WinHttpSetOption(request.h, WINHTTP_OPTION_REDIRECT_POLICY, &option, sizeof option);
@@ -260,11 +253,13 @@ void Request::Impl::send(std::optional<std::string_view> requestBody) {
   bool hasBody = requestBody.has_value() && method != "GET" && method != "HEAD";
   if (hasBody) payload = std::string(*requestBody);
   std::string headerLines;
-  bool hasContentType = false;
+  bool hasContentType = false, hasAcceptEncoding = false;
   for (const auto& [name, value] : requestHeaders) {
     if (lowerAscii(name) == "content-type") hasContentType = true;
+    if (lowerAscii(name) == "accept-encoding") hasAcceptEncoding = true;
     headerLines += name + ": " + value + "\r\n";
   }
+  if (!hasAcceptEncoding) headerLines += std::string("Accept-Encoding: ") + kAcceptedCodings + "\r\n";
   if (hasBody && !hasContentType) headerLines += "Content-Type: text/plain; charset=windows-1252\r\n";
   if (!headerLines.empty()) {
     std::wstring lines = widened(headerLines);
@@ -336,19 +331,10 @@ void Request::Impl::send(std::optional<std::string_view> requestBody) {
     lineStart = lineEnd;
   }
 
-  // A body in a coding WinHTTP does not decode must not pass for the bytes themselves.
-  std::string coding = lowerAscii(trimmed(narrowed(queryText(request.h, WINHTTP_QUERY_CONTENT_ENCODING))));
-  bool decoded = coding.empty() || coding == "identity" ||
-                 (decodes && (coding == "gzip" || coding == "x-gzip" || coding == "deflate"));
-  if (!decoded)
-    fail("the body came in a coding that cannot be decoded (" + coding +
-         (decodes ? ")" : "; this system's WinHTTP decodes none)"));
-
   const bool toSink = sink && code >= 200 && code <= 299;
-  // The length the server announced for the bytes as they come (a coded body is checked by
-  // its decoder instead).
+  // The length the server announced for the bytes as they come (coded or not).
   std::optional<unsigned long long> announced;
-  if (coding.empty() || coding == "identity") {
+  {
     std::string length = narrowed(queryText(request.h, WINHTTP_QUERY_CONTENT_LENGTH));
     char* end = nullptr;
     unsigned long long len = std::strtoull(length.c_str(), &end, 10);
@@ -365,21 +351,11 @@ void Request::Impl::send(std::optional<std::string_view> requestBody) {
       lastError("receiving");
     if (got == 0) break;
     received += got;
-    if (toSink) {
-      bool taken = false;
-      try {
-        taken = sink(std::string_view(piece.data(), got));
-      } catch (...) {
-      }
-      if (!taken) fail("the answer could not be stored");
-    } else {
-      try {
-        body.append(piece.data(), got);
-      } catch (...) {
-        body.clear();
-        body.shrink_to_fit();
-        fail("the answer could not be stored");
-      }
+    // The body arrives as the server coded it; the request object decodes it.
+    if (!receiveCoded(std::string_view(piece.data(), got), toSink)) {
+      body.clear();
+      body.shrink_to_fit();
+      fail(bodyProblem);
     }
   }
   // A connection that ends early must not pass for the end of the body.
@@ -389,6 +365,7 @@ void Request::Impl::send(std::optional<std::string_view> requestBody) {
     fail("the connection ended after " + std::to_string(received) + " of " + std::to_string(*announced) +
          " bytes");
   }
+  if (method != "HEAD") endOfBody();
 }
 
 }  // namespace platform::http

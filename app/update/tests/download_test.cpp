@@ -17,6 +17,7 @@
 #include "net/server.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/testing/gui_testing.h"
+#include "platform/hash/sha256.h"
 #include "platform/http/testing.h"
 #include "platform/thread/thread.h"
 #include "tests/support/http_server.h"
@@ -46,7 +47,12 @@ std::set<std::string> namesIn(const stdfs::path& dir) {
   return names;
 }
 
-// down_ok.txt as a download writes it, with these lines ("path<tab>size").
+// One line of down_ok.txt as a download writes it: "path<tab>size<tab>SHA-256" of the bytes.
+std::string logLine(const std::string& path, const std::string& bytes) {
+  return path + "\t" + std::to_string(bytes.size()) + "\t" + platform::hash::sha256Hex(bytes);
+}
+
+// down_ok.txt as a download writes it, with these lines.
 std::string completionLog(const std::vector<std::string>& lines) {
   std::string log = "Datum:        01.12.2026\r\nZeit:  10:00:00\r\n\r\nHeruntergeladene Dateien:";
   for (const auto& l : lines) log += "\r\n        " + l;
@@ -160,10 +166,10 @@ TEST_F(Download, TheCompletionLogListsEveryFileInOrder) {
       << log;
   EXPECT_EQ(m[1].str(), platform::clock::today().toText());
   EXPECT_TRUE(std::regex_match(m[2].str(), std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]"))) << m[2];
-  EXPECT_EQ(m[3].str(),
-            "Heruntergeladene Dateien:\r\n        C:\\ZOV\\ums_43G\\zov.exe\t10\r\n"
-            "        C:\\ZOV\\ums_43G\\c.dll\t9")
-      << "each file with its size; no line break after the last name";
+  EXPECT_EQ(m[3].str(), "Heruntergeladene Dateien:\r\n        " +
+                            logLine("C:\\ZOV\\ums_43G\\zov.exe", "MZ program") + "\r\n        " +
+                            logLine("C:\\ZOV\\ums_43G\\c.dll", "new c.dll"))
+      << "each file with its size and digest; no line break after the last name";
 }
 
 TEST_F(Download, FilesAreFetchedByTheirPathAndWrittenUnderTheirTargetName) {
@@ -251,7 +257,8 @@ TEST_F(Download, NothingIsFetchedWhenThereIsNothingToDo) {
     const stdfs::path ums = drives.host(dir) / ("ums_" + app::withoutDots(c.offered));
     stdfs::create_directories(drives.host(dir));
     if (c.completeEarlier) {
-      writeHostFile(ums / "down_ok.txt", completionLog({dir + "ums_43G\\zov.exe\t15"}));
+      writeHostFile(ums / "down_ok.txt",
+                    completionLog({logLine(dir + "ums_43G\\zov.exe", "earlier program")}));
       writeHostFile(ums / "zov.exe", "earlier program");
     }
     publishManifest("zov.exe\t" + c.offered + ycr);
@@ -289,18 +296,33 @@ TEST_F(Download, AnEarlierDownloadIsUsedOnlyWhenItMatchesTheOffer) {
   };
   const std::map<std::string, std::string> all = {
       {"zov.exe", "MZ program"}, {"a.dll", "old a.dll"}, {"neu.txt", "old neu.txt"}};
+  const std::vector<std::string> allListed = {logLine(u + "zov.exe", "MZ program"),
+                                              logLine(u + "a.dll", "old a.dll"),
+                                              logLine(u + "neu.txt", "old neu.txt")};
+  auto with = [&](const std::string& name, const std::string& bytes) {
+    auto files = all;
+    files[name] = bytes;
+    return files;
+  };
   const Case cases[] = {
-      {"everything listed with its size", {u + "zov.exe\t10", u + "a.dll\t9", u + "NEU.TXT\t11"}, all, true},
-      {"the offer gained a file", {u + "zov.exe\t10", u + "a.dll\t9"}, all, false},
-      {"an empty file after a power cut",
-       {u + "zov.exe\t10", u + "a.dll\t9", u + "neu.txt\t11"},
-       {{"zov.exe", ""}, {"a.dll", "old a.dll"}, {"neu.txt", "old neu.txt"}},
+      {"everything listed with its size and digest",
+       {logLine(u + "zov.exe", "MZ program"), logLine(u + "a.dll", "old a.dll"),
+        logLine(u + "NEU.TXT", "old neu.txt")},
+       all,
+       true},
+      {"the offer gained a file",
+       {logLine(u + "zov.exe", "MZ program"), logLine(u + "a.dll", "old a.dll")},
+       all,
        false},
-      {"a listed file is gone",
-       {u + "zov.exe\t10", u + "a.dll\t9", u + "neu.txt\t11"},
-       {{"zov.exe", "MZ program"}, {"a.dll", "old a.dll"}},
-       false},
+      {"an empty file after a power cut", allListed, with("zov.exe", ""), false},
+      {"a listed file is gone", allListed, {{"zov.exe", "MZ program"}, {"a.dll", "old a.dll"}}, false},
       {"a log without sizes", {u + "zov.exe", u + "a.dll", u + "neu.txt"}, all, false},
+      // The same size is not the same file.
+      {"a file zeroed", allListed, with("neu.txt", std::string(11, '\0')), false},
+      {"one bit flipped in the program", allListed, with("zov.exe", "MZ progral"), false},
+      {"another program of the same size", allListed, with("zov.exe", "MZ evilexe"), false},
+      // Planted beside a list in the older form, with the sizes that match.
+      {"a log with sizes but no digests", {u + "zov.exe\t10", u + "a.dll\t9", u + "neu.txt\t11"}, all, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

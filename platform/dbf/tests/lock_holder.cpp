@@ -7,16 +7,25 @@
 //   dbf_lock_holder TABLE churn SEED INDEX...
 //     opens the table shared with the indexes, prints "ready" and then appends records and
 //     changes their keys (ID text, NR number) in a loop until it is killed.
+//   dbf_lock_holder TABLE rename SEED MS FIRST LAST INDEX NAME...
+//     opens the table shared with the index and, for MS milliseconds, gives records FIRST..LAST
+//     (chosen at random) one of the NAMEs in their first field, each under its record lock.
+//   dbf_lock_holder TABLE wrap INDEX N NAME...
+//     opens the table shared with the index and gives record N the NAMEs in turn until the
+//     index's 16-bit version counter is back at its first value with another name in the
+//     record than at the start; prints "wrapped NAME" and ends.
 //   dbf_lock_holder TABLE header
 //     holds the table's header lock, as another program does while it writes, until its input
 //     closes.
 //   dbf_lock_holder TABLE dump [INDEX]
 //     prints every record (in the index's order when one is given) as
 //     recno|flag|field=value|... and ends.
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/failure.h"
 #include "core/text.h"
@@ -67,6 +76,56 @@ int dump(Table& t) {
   }
 }
 
+// Renames records among the given names for a while, as a workstation at the front desk does.
+int rename(Table& t, char** argv, int argc) {
+  std::mt19937 rng(static_cast<unsigned>(std::stoul(argv[3])));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::stoi(argv[4]));
+  const auto first = static_cast<std::uint32_t>(std::stoul(argv[5]));
+  const auto last = static_cast<std::uint32_t>(std::stoul(argv[6]));
+  t.orderListAdd(argv[7]);
+  std::vector<std::string> names(argv + 8, argv + argc);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  long renamed = 0;
+  while (std::chrono::steady_clock::now() < until) {
+    const std::uint32_t r = first + static_cast<std::uint32_t>(rng() % (last - first + 1));
+    if (!t.lockRecord(r)) continue;
+    t.goTo(r);
+    t.put(0, core::Value(names[rng() % names.size()]));
+    t.unlockRecord(r);
+    ++renamed;
+  }
+  std::printf("renamed %ld\n", renamed);
+  return 0;
+}
+
+std::uint16_t versionOf(const char* index) {
+  platform::dbf::OsFile f(index, platform::dbf::OsFile::Mode::ReadOnly);
+  unsigned char b[2];
+  f.readAt(2, reinterpret_cast<char*>(b), 2);
+  return static_cast<std::uint16_t>(b[0] | b[1] << 8);
+}
+
+int wrap(Table& t, char** argv, int argc) {
+  t.orderListAdd(argv[3]);
+  const auto r = static_cast<std::uint32_t>(std::stoul(argv[4]));
+  std::vector<std::string> names(argv + 5, argv + argc);
+  const std::uint16_t start = versionOf(argv[3]);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  for (std::size_t n = 1; n < 1'000'000; ++n) {
+    if (!t.lockRecord(r)) throw core::RuntimeFailure("record lock refused");
+    t.goTo(r);
+    t.put(0, core::Value(names[n % names.size()]));
+    t.unlockRecord(r);
+    if (n % names.size() != 0 && versionOf(argv[3]) == start) {
+      std::printf("wrapped %s\n", names[n % names.size()].c_str());
+      return 0;
+    }
+  }
+  throw core::RuntimeFailure("the counter did not come round");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,6 +144,14 @@ int main(int argc, char** argv) {
       Table t(argv[1]);
       for (int i = 4; i < argc; ++i) t.orderListAdd(argv[i]);
       churn(t, static_cast<unsigned>(std::stoul(argv[3])));
+    }
+    if (mode == "rename" && argc > 8) {
+      Table t(argv[1]);
+      return rename(t, argv, argc);
+    }
+    if (mode == "wrap" && argc > 6) {
+      Table t(argv[1]);
+      return wrap(t, argv, argc);
     }
     if (mode == "header") {
       platform::dbf::OsFile f(argv[1], platform::dbf::OsFile::Mode::ReadWrite);

@@ -410,7 +410,10 @@ TEST(Ntx, APartialKeySeeksInADescendingIndexToo) {
   EXPECT_TRUE(t.eof());
 }
 
-TEST(Ntx, AnIndexWhoseKeysDoNotMatchTheRecordsIsRefusedAtOpening) {
+// What a killed writer leaves (a record appended without its keys) is mended when the index is
+// opened; what no writer leaves (a record twice, a record under a key that is not its own and
+// without its own one) is refused.
+TEST(Ntx, AnIndexWhoseKeysDoNotMatchTheRecordsIsMendedOrRefusedAtOpening) {
   TempDir dir;
   Table::create(dir / "people.dbf", dbf_test::peopleFields());
   {
@@ -423,38 +426,37 @@ TEST(Ntx, AnIndexWhoseKeysDoNotMatchTheRecordsIsRefusedAtOpening) {
     dbf_test::addRows(t, {{"Zorn", 1}});
   }
   for (bool exclusive : {true, false}) {
+    std::filesystem::copy_file(dir / "id.ntx", dir / "cut.ntx",
+                               std::filesystem::copy_options::overwrite_existing);
     Table t(dir / "people.dbf", OpenOptions{exclusive});
-    try {
-      t.orderListAdd(dir / "id.ntx");
-      ADD_FAILURE() << "opened";
-    } catch (const core::RuntimeFailure& e) {
-      EXPECT_NE(std::string(e.what()).find("3 keys for 4 records"), std::string::npos) << e.what();
-    }
-    EXPECT_EQ(t.orderCount(), 0);
+    t.orderListAdd(dir / "cut.ntx");
+    EXPECT_EQ(walk(t), (std::vector<std::uint32_t>{2, 3, 1, 4}));
+    EXPECT_TRUE(t.seek(core::Value("ZORN")));
+    EXPECT_EQ(t.recNo(), 4u);
   }
   // As many keys as records, but one record twice and another not at all; every record once,
-  // but one under a key that is not its own (a change would leave it there for good).
+  // but one under a key that is not its own.
   NtxIndex::create(dir / "twice.ntx", {"UPPER(ID)", false, false}, {'C', 10, 0},
                    {{"ANNA      ", 2}, {"ANNA      ", 2}, {"BOB       ", 3}, {"ZORN      ", 4}});
   NtxIndex::create(dir / "stale.ntx", {"UPPER(ID)", false, false}, {'C', 10, 0},
                    {{"ANNA      ", 2}, {"BOB       ", 3}, {"MEIER     ", 1}, {"XAVER     ", 4}});
-  for (const char* name : {"twice.ntx", "stale.ntx"}) {
+  const std::vector<std::pair<const char*, const char*>> damaged{{"twice.ntx", "record 2 twice"},
+                                                                 {"stale.ntx", "record 4 is under a key"}};
+  for (const auto& [name, why] : damaged) {
     for (bool exclusive : {true, false}) {
-      Table t(dir / "people.dbf", OpenOptions{exclusive});
+      SCOPED_TRACE(name);
+      Table t(dir / "people.dbf", OpenOptions{exclusive, true});
       try {
         t.orderListAdd(dir / name);
-        ADD_FAILURE() << name << " opened";
+        ADD_FAILURE() << "opened";
       } catch (const core::RuntimeFailure& e) {
-        EXPECT_NE(
-            std::string(e.what()).find(std::string(name) == "twice.ntx" ? "1 missing, 1 too many or stale"
-                                                                        : "0 missing, 1 too many or stale"),
-            std::string::npos)
-            << e.what();
+        EXPECT_NE(std::string(e.what()).find(why), std::string::npos) << e.what();
       }
+      EXPECT_EQ(t.orderCount(), 0);
     }
   }
   // Appended by a running program whose keys are not written yet: the record is locked, and
-  // the index is whole as far as anybody can tell.
+  // the index is whole as far as anybody can tell; it is left as it is.
   {
     Table t(dir / "people.dbf", OpenOptions{true});
     t.createIndex(dir / "id.ntx", "UPPER(ID)");
@@ -463,5 +465,9 @@ TEST(Ntx, AnIndexWhoseKeysDoNotMatchTheRecordsIsRefusedAtOpening) {
   Table t(dir / "people.dbf");
   EXPECT_EQ(t.recCount(), 5u);
   EXPECT_NO_THROW(t.orderListAdd(dir / "id.ntx"));
+  {
+    NtxIndex raw(dir / "id.ntx", t.header(), false, false);
+    EXPECT_EQ(raw.count(), 4u);
+  }
   EXPECT_EQ(writer->finish(), 0);
 }

@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -105,8 +106,39 @@ struct MainRun::State {
   }
 };
 
+namespace {
+// The run the driver's waits watch: once it has ended, no window or box of it will come.
+std::mutex currentRunMutex;
+std::function<bool()> currentRunDone;
+
+bool currentRunEnded() {
+  std::function<bool()> done;
+  {
+    std::lock_guard lock(currentRunMutex);
+    done = currentRunDone;
+  }
+  return done && done();
+}
+
+// Waits until pred holds or the current run has ended (then pred is asked once more).
+bool waitForShown(const std::function<bool()>& pred, Millis timeout) {
+  bool ended = false;
+  const bool shown = waitUntil([&] { return pred() || (ended = currentRunEnded()); }, timeout);
+  return shown && (!ended || pred());
+}
+}  // namespace
+
 MainRun::MainRun(std::function<void()> body) : state_(std::make_shared<State>()) {
   auto state = state_;
+  {
+    std::lock_guard lock(currentRunMutex);
+    currentRunDone = [weak = std::weak_ptr<State>(state_)] {
+      const auto run = weak.lock();
+      if (!run) return false;
+      std::lock_guard lock(run->mutex);
+      return run->done;
+    };
+  }
   platform::setEndHandler(
       [state](const core::ProgramEnd& end) { state->finish(Outcome::How::Ended, end.exitCode, end.reason); });
   platform::thread::start("Main", [state, body = std::move(body)] {
@@ -124,7 +156,7 @@ Outcome MainRun::wait(Millis timeout) {
   Outcome result;
   {
     std::unique_lock lock(state_->mutex);
-    state_->cv.wait_for(lock, timeout, [&] { return state_->done; });
+    state_->cv.wait_for(lock, patience(timeout), [&] { return state_->done; });
     result = state_->outcome;
   }
   // Returning from MAIN ends the program's other threads.
@@ -176,7 +208,7 @@ std::optional<BoxView> openBox() {
 
 std::optional<BoxView> waitForBox(Millis timeout) {
   std::optional<BoxView> box;
-  waitUntil([&] { return (box = openBox()).has_value(); }, timeout);
+  waitForShown([&] { return (box = openBox()).has_value(); }, timeout);
   return box;
 }
 
@@ -225,7 +257,7 @@ int boxesShown() {
 
 std::optional<std::string> waitForFileDialog(Millis timeout) {
   std::optional<std::string> title;
-  waitUntil(
+  waitForShown(
       [&] {
         title = onGui([]() -> std::optional<std::string> {
           QFileDialog* dlg = newestShown<QFileDialog>();
@@ -308,7 +340,7 @@ bool cancelFileDialog() {
 
 Control::Ref waitForWindow(const std::string& title, Millis timeout) {
   Control::Ref found;
-  waitUntil(
+  waitForShown(
       [&] {
         // Dialogs on the desktop and dialogs inside a main window's drawing area.
         const auto windows = findAll(desktop(), [&](const Control::Ref& w) {
@@ -677,8 +709,29 @@ bool RepaintCounter::waitFor(int n, Millis timeout) const {
   return waitUntil([&] { return count() >= n; }, timeout);
 }
 
+Millis patience(Millis timeout) {
+  // Sanitizer builds run the program three to five times slower.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr int kBuildFactor = 5;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  constexpr int kBuildFactor = 5;
+#else
+  constexpr int kBuildFactor = 1;
+#endif
+#else
+  constexpr int kBuildFactor = 1;
+#endif
+  static const int machineFactor = [] {
+    const char* given = std::getenv("ZOV_TEST_SLOWDOWN");
+    const int factor = given != nullptr ? std::atoi(given) : 1;
+    return factor >= 1 ? factor : 1;
+  }();
+  return timeout * kBuildFactor * machineFactor;
+}
+
 bool waitUntil(const std::function<bool()>& pred, Millis timeout) {
-  const auto until = std::chrono::steady_clock::now() + timeout;
+  const auto until = std::chrono::steady_clock::now() + patience(timeout);
   for (;;) {
     if (pred()) return true;
     if (std::chrono::steady_clock::now() >= until) return false;

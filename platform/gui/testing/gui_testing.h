@@ -200,4 +200,11 @@ bool showsWaitPointer(const Control::Ref& control);
 // Waits until pred holds, checking every few milliseconds; false after the timeout.
 bool waitUntil(const std::function<bool()>& pred, Millis timeout = 10s);
 
+// Every wait of the driver ends with the event it waits for; its timeout only ends the wait for
+// an event that never comes. A timeout given is a bound for a machine of ordinary speed: it is
+// stretched by patience() for slower runs (sanitizer builds, a shared machine: the factor in
+// ZOV_TEST_SLOWDOWN), so a slow run is never taken for a failure. Waits for a window, a box or
+// the file dialog also end at once when the program run they wait on has ended.
+Millis patience(Millis timeout);
+
 }  // namespace platform::gui::testing

@@ -2,6 +2,7 @@
 // proxies from the environment and their authentication, the User-Agent, kept connections,
 // and bodies handed on as they arrive.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <optional>
@@ -90,6 +91,23 @@ class Network : public ::testing::Test {
   http::Timeouts saved_;
 };
 
+// The bytes in the deflate coding: with zlib's wrapper (as the standard says), or bare (as
+// some servers send it under that name).
+std::string deflated(std::string_view bytes, bool wrapped) {
+  z_stream z{};
+  if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, wrapped ? 15 : -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    return {};
+  std::string out(deflateBound(&z, static_cast<uLong>(bytes.size())) + 32, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  z.avail_in = static_cast<uInt>(bytes.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  const int rc = deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return rc == Z_STREAM_END ? out : std::string();
+}
+
 HttpReply encoded(std::string body, std::string coding) {
   HttpReply reply;
   reply.body = std::move(body);
@@ -114,8 +132,26 @@ TEST_F(Network, CompressedBodiesArriveAsTheFilesOwnBytes) {
   EXPECT_TRUE(file.responseBody() == program);
   EXPECT_EQ(get(server.baseUrl() + "/dir_upd.txt").responseText(), manifest);
   EXPECT_TRUE(get(server.baseUrl() + "/plain.dll").responseBody() == program);
-  // Offered codings name gzip among others the transport can decode.
-  EXPECT_NE(server.lastRequest("/dir_upd.txt")->header("Accept-Encoding").find("gzip"), std::string::npos);
+  // Exactly the codings this component undoes itself are offered.
+  EXPECT_EQ(server.lastRequest("/dir_upd.txt")->header("Accept-Encoding"), "gzip, deflate");
+
+  // The other codings servers send, each decoded to the file's own bytes.
+  const struct {
+    const char* path;
+    std::string body;
+    const char* coding;
+  } others[] = {
+      {"/deflate-wrapped", deflated(program, true), "deflate"},
+      {"/deflate-bare", deflated(program, false), "deflate"},
+      {"/x-gzip", gzipped(program), "x-gzip"},
+      {"/two-gzip-members", gzipped(program.substr(0, 1000)) + gzipped(program.substr(1000)), "gzip"},
+      {"/gzip-then-deflate", deflated(gzipped(program), true), "gzip, deflate"},
+  };
+  for (const auto& c : others) {
+    SCOPED_TRACE(c.path);
+    server.setHandler(c.path, [&c](const HttpRequestRecord&) { return encoded(c.body, c.coding); });
+    EXPECT_TRUE(get(server.baseUrl() + c.path).responseBody() == program);
+  }
 }
 
 TEST_F(Network, ABodyThatCannotBeDecodedIsAFailure) {
@@ -130,7 +166,17 @@ TEST_F(Network, ABodyThatCannotBeDecodedIsAFailure) {
     packed[packed.size() - 6] ^= 0x55;
     return encoded(packed, "gzip");
   });
-  for (const std::string path : {"/unknown", "/broken", "/damaged"}) {
+  // Cut off in the middle of its compressed stream, with a length that matches the cut: the
+  // connection ends as announced, only the stream tells that the file is not whole.
+  server.setHandler("/cut", [](const HttpRequestRecord&) {
+    const std::string packed = gzipped(std::string(300000, 'r') + randomBytes(100000, 5));
+    return encoded(packed.substr(0, packed.size() / 2), "gzip");
+  });
+  server.setHandler("/cut-deflate", [](const HttpRequestRecord&) {
+    const std::string packed = deflated(randomBytes(100000, 6), true);
+    return encoded(packed.substr(0, packed.size() - 3), "deflate");
+  });
+  for (const std::string path : {"/unknown", "/broken", "/damaged", "/cut", "/cut-deflate"}) {
     SCOPED_TRACE(path);
     const std::string message = failure(server.baseUrl() + path);
     EXPECT_NE(message.find(server.baseUrl() + path), std::string::npos) << message;
