@@ -11,6 +11,7 @@
 #include "platform/gui/codes.h"
 #include "sample/dialog_parts.h"
 #include "sample/guest_register.h"
+#include "sample/runtime_errors.h"
 #include "ui/browse/zbrowse.h"
 #include "ui/framework/dialog_builder.h"
 #include "ui/framework/focus.h"
@@ -121,7 +122,7 @@ void openDataCheck() {
   check->files->Create();
   check->files->PosSize(arr(10, 50), arr(540, height - 90));
   showSnapshot(*check);
-  fw::XP_LOOP(check->dialog);
+  runWindow(check->dialog);
 }
 
 }  // namespace sample

@@ -4,6 +4,7 @@
 #include "platform/dbf/workarea.h"
 #include "platform/fs/fs.h"
 #include "sample/guest_register.h"
+#include "sample/guest_tables.h"
 
 namespace sample {
 
@@ -83,7 +84,6 @@ void writeGuests(const std::string& dir) {
   t.commit();
 }
 
-
 // The arrivals of the coming days (table anmeld): days from today, guest, room, nights.
 struct Arrival {
   int inDays;
@@ -117,11 +117,10 @@ void writeDemoData(const std::string& dir) {
   if (guestsWritten) writeGuests(dir);
   // The guest list finds guests by name and by number; a new guest takes an emptied record,
   // which the name index brings to its top. A guest table written anew needs them anew.
-  if (guestsWritten || !platform::fs::fileExists(dir + "gast.ntx") || !platform::fs::fileExists(dir + "gast_nr.ntx")) {
-    dbf::Table t(dbf::hostPath(dir + "gast", ".dbf"), {.exclusive = true});
-    t.createIndex(dbf::hostPath(dir + "gast", ".ntx"), "UPPER(NAME)");
-    t.createIndex(dbf::hostPath(dir + "gast_nr", ".ntx"), "GAST_NR");
-  }
+  bool indexesMissing = false;
+  for (const IndexFile& index : kGuestIndexes)
+    indexesMissing = indexesMissing || !platform::fs::fileExists(dir + index.name + ".ntx");
+  if (guestsWritten || indexesMissing) buildGuestIndexes(dir);
   if (!platform::fs::fileExists(dir + "anmeld.dbf")) {
     dbf::Table::create(
         dbf::hostPath(dir + "anmeld", ".dbf"),

@@ -10,6 +10,8 @@
 #include "platform/gui/codes.h"
 #include "platform/gui/control.h"
 #include "sample/guest_register.h"
+#include "sample/guest_tables.h"
+#include "sample/runtime_errors.h"
 #include "ui/browse/zbrowse.h"
 #include "ui/fields/entry_field.h"
 #include "ui/fields/field_description.h"
@@ -32,7 +34,6 @@ using ui::fields::XSLE;
 
 namespace {
 
-constexpr const char* kAlias = "GAST";
 constexpr const char* kTitle = "Gast bearbeiten";
 
 Value action(std::function<void(const std::vector<Value>&)> fn) {
@@ -96,67 +97,136 @@ Value pickRoom(const Value& button) {
   list->setHandler(gui::ev::kItemSelected, action([take](auto&) { take(); }));
   *browseRef = list;
   fw::XP_FOCUS(Value(std::static_pointer_cast<gui::Control>(list)));
-  fw::XP_LOOP(dlg);
+  runWindow(dlg);
   *dialogRef = Value();
   *browseRef = nullptr;
   return *chosen;
 }
 
-// Writes every bound field of the card into the record, under its lock.
-bool saveCard(const Value& dlg, long recNo) {
-  const Value nameField = fw::XP_GETOBJECT(dlg, "GAST->NAME");
+// The table field a card field is bound to ("GAST->NAME" gives NAME).
+std::string tableField(const Value& field) {
+  const std::string name = core::memberOf(gui::requireControl(field)->cargo(), "Name").textOr("");
+  const auto arrow = name.find("->");
+  return arrow == std::string::npos ? name : name.substr(arrow + 2);
+}
+
+// What the operator reads as the field's name: its label.
+std::string fieldLabel(const Value& field) {
+  gui::Control::Ref label = gui::asControl(core::memberOf(gui::requireControl(field)->cargo(), "Bezeich"));
+  return label ? label->caption() : tableField(field);
+}
+
+std::string shown(const Value& field, const Value& value) {
+  const std::string text = core::alltrim(core::toDisplayText(fw::XP_SETCONV(field, value)));
+  return text.empty() ? "(leer)" : text;
+}
+
+// The card's bound fields with the values their table fields held when it was opened.
+struct Card {
+  std::vector<std::pair<Value, Value>> opened;
+};
+
+// A field the operator changed and another workstation changed too since the card was opened.
+struct Clash {
+  Value field;
+  Value theirs;
+};
+
+// Writes the fields the operator changed into the record, under its lock. Fields left alone
+// are not written, so what another workstation saved meanwhile stays; when the record changed
+// since the card was opened, the operator is told first and decides where both changed a field.
+bool saveCard(const Value& dlg, const std::string& alias, long recNo, const Card& card) {
+  const Value nameField = fw::XP_GETOBJECT(dlg, alias + "->NAME");
   if (core::isBlank(fw::XP_GETCONV(nameField).textOr(""))) {
     gui::messageBox("Bitte geben Sie den Namen des Gastes ein.", kTitle, dlg);
     fw::XP_FOCUS(nameField);
     return false;
   }
-  dbf::selectAlias(kAlias);
+  dbf::selectAlias(alias);
   dbf::Table& gast = dbf::current();
   if (!gast.lockRecord(static_cast<std::uint32_t>(recNo))) {
     gui::messageBox("Der Gast wird gerade an einem anderen Arbeitsplatz bearbeitet.", kTitle, dlg);
     return false;
   }
-  gast.goTo(static_cast<std::uint32_t>(recNo));
-  const Value fields = fw::XP_CHILD(dlg, "HAT_VAR");
-  for (const Value& field : fields.elements()) ui::fields::XP_GET(field, nullptr, true);
+  gast.goTo(static_cast<std::uint32_t>(recNo));  // read again under the lock
+  std::vector<Value> mine;
+  std::vector<Clash> clashes;
+  std::string keptThere;
+  for (const auto& [field, atOpen] : card.opened) {
+    const Value now = gast.get(tableField(field));
+    const bool changedHere = !ui::fields::sameFieldValue(fw::XP_GETCONV(field), atOpen);
+    const bool changedThere = !ui::fields::sameFieldValue(now, atOpen);
+    if (changedHere && changedThere && !ui::fields::sameFieldValue(fw::XP_GETCONV(field), now))
+      clashes.push_back({field, now});
+    else if (changedHere)
+      mine.push_back(field);
+    else if (changedThere)
+      keptThere += (keptThere.empty() ? "" : ", ") + fieldLabel(field) + ": " + shown(field, now);
+  }
+  if (!clashes.empty() || !keptThere.empty()) {
+    std::string text =
+        "Der Gast wurde ge\xE4ndert, seit Sie ihn ge\xF6"
+        "ffnet haben (anderer Arbeitsplatz).";
+    if (!keptThere.empty()) text += "\r\n\r\nDort ge\xE4ndert, bleibt so: " + keptThere;
+    if (clashes.empty()) {
+      gui::messageBox(text + "\r\n\r\nIhre \xC4nderungen werden dazu gesichert.", kTitle, dlg);
+    } else {
+      text += "\r\n\r\nHier und dort ge\xE4ndert:";
+      for (const Clash& c : clashes)
+        text += "\r\n  " + fieldLabel(c.field) + ": dort " + shown(c.field, c.theirs) + ", hier " +
+                shown(c.field, fw::XP_GETCONV(c.field));
+      text +=
+          "\r\n\r\nJa: Ihre Eingaben gelten.  Nein: die Werte des anderen Arbeitsplatzes bleiben.  "
+          "Abbrechen: nichts sichern.";
+      const int answer = gui::confirmBox(text, kTitle, true, dlg, gui::kCancel);
+      if (answer == gui::kCancel) {
+        gast.unlockRecord(static_cast<std::uint32_t>(recNo));
+        return false;
+      }
+      if (answer == gui::kYes)
+        for (const Clash& c : clashes) mine.push_back(c.field);
+    }
+  }
+  for (const Value& field : mine) ui::fields::XP_GET(field, nullptr, true);
   gast.commit();
   gast.unlockRecord(static_cast<std::uint32_t>(recNo));
   return true;
 }
 
-void buildRows(const Value& area) {
+void buildRows(const Value& area, const std::string& alias) {
+  auto f = [&alias](const char* field) { return alias + "->" + field; };
   const Value frameSize = core::arr(360, 11);
   fw::XCARGOSET(area, 20, 375, 95, 170);
   core::setMember(gui::requireControl(area)->cargo(), "Len3", 40);
   fw::XCP_RAHMEN(area, "Gast", frameSize);
-  XSLE(area, "Name", core::arr("GAST->NAME", "C", 30, 0, true), Value(), Value(), Value(), 0);
-  XSLE(area, "Vorname", core::arr("GAST->VORNAME", "C", 20, 0, true));
-  XSLE(area, "Ort", core::arr("GAST->ORT", "C", 30));
-  XSLE(area, "Land", core::arr("GAST->LAND", "C", 3), true, "LAENDER");
-  XSLE(area, "Zimmer", core::arr("GAST->ZIMMER", "C", 4), true,
+  XSLE(area, "Name", core::arr(f("NAME"), "C", 30, 0, true), Value(), Value(), Value(), 0);
+  XSLE(area, "Vorname", core::arr(f("VORNAME"), "C", 20, 0, true));
+  XSLE(area, "Ort", core::arr(f("ORT"), "C", 30));
+  XSLE(area, "Land", core::arr(f("LAND"), "C", 3), true, "LAENDER");
+  XSLE(area, "Zimmer", core::arr(f("ZIMMER"), "C", 4), true,
        Value(
            core::Callback([](const std::vector<Value>& a) { return pickRoom(a.empty() ? Value() : a[0]); })));
   XSLE(area,
        "N\xE4"
        "chte",
-       core::arr("GAST->NAECHTE", "N", 2), true, core::arr(1, 30));
-  XSLE(area, core::arr("Umsatz", "EUR"), core::arr("GAST->UMSATZ", "N", 7, 2, true, Value(), "R"));
-  XSLE(area, "Kinder", core::arr("GAST->KINDER", "N1", 1));
-  XSLE(area, "Erster Besuch", core::arr("GAST->ERSTBES", "N2", 4));
-  XSLE(area, core::arr("Ankunft", "Uhr"), core::arr("GAST->ANK_STD", "N3", 2));
-  XSLE(area, core::arr("Minute", "min"), core::arr("GAST->ANK_MIN", "N4", 2));
+       core::arr(f("NAECHTE"), "N", 2), true, core::arr(1, 30));
+  XSLE(area, core::arr("Umsatz", "EUR"), core::arr(f("UMSATZ"), "N", 7, 2, true, Value(), "R"));
+  XSLE(area, "Kinder", core::arr(f("KINDER"), "N1", 1));
+  XSLE(area, "Erster Besuch", core::arr(f("ERSTBES"), "N2", 4));
+  XSLE(area, core::arr("Ankunft", "Uhr"), core::arr(f("ANK_STD"), "N3", 2));
+  XSLE(area, core::arr("Minute", "min"), core::arr(f("ANK_MIN"), "N4", 2));
 
   fw::XCARGOSET(area, 400, 400, 95, 170);
-  XSLE(area, "Anreise", core::arr("GAST->ANREISE", "D"));
-  XSLE(area, "Abreise", core::arr("GAST->ABREISE", "D1"));
-  XSLE(area, "Geboren", core::arr("GAST->GEBURT", "D2", 8));
-  XSLE(area, "Jahrestag", core::arr("GAST->JAHRTAG", "D3", 4));
-  XSLE(area, "Stammgast", core::arr("GAST->STAMMG", "L", 1), true, true);
-  XSLE(area, "Raucher", core::arr("GAST->RAUCHER", "L", 1), true, Value(), Value(), Value(), "X");
-  XSLE(area, "Zimmerart", core::arr("GAST->ZIMMART", "C", 1), true,
+  XSLE(area, "Anreise", core::arr(f("ANREISE"), "D"));
+  XSLE(area, "Abreise", core::arr(f("ABREISE"), "D1"));
+  XSLE(area, "Geboren", core::arr(f("GEBURT"), "D2", 8));
+  XSLE(area, "Jahrestag", core::arr(f("JAHRTAG"), "D3", 4));
+  XSLE(area, "Stammgast", core::arr(f("STAMMG"), "L", 1), true, true);
+  XSLE(area, "Raucher", core::arr(f("RAUCHER"), "L", 1), true, Value(), Value(), Value(), "X");
+  XSLE(area, "Zimmerart", core::arr(f("ZIMMART"), "C", 1), true,
        core::arr(core::arr("E", "Einzelzimmer"), core::arr("D", "Doppelzimmer"), core::arr("S", "Suite")),
        Value(), Value(), "R1");
-  XSLE(area, "Notiz", core::arr("GAST->NOTIZ", "M", 80));
+  XSLE(area, "Notiz", core::arr(f("NOTIZ"), "M", 80));
 }
 
 }  // namespace
@@ -173,16 +243,16 @@ bool openGuestCard() {
   // The current guest: the record the guest list stood on when it was closed (yGast).
   const long recNo = static_cast<long>(core::globals().getOr("yGast", Value(1)).numberOr(1));
   const int previous = dbf::selected();
-  dbf::UseOptions shared;
-  shared.alias = kAlias;
-  dbf::use("gast", 0, shared);
+  // Through the catalogue, with every index: a rename moves the name's key in the name order.
+  const std::string alias = core::upper(openGuestTable());
   dbf::current().goTo(static_cast<std::uint32_t>(recNo));
   auto saved = std::make_shared<bool>(false);
   auto dialogRef = std::make_shared<Value>();
+  auto card = std::make_shared<Card>();
   // "Sichern" and Enter save and close; Escape and the close button ask first when something
   // was changed (XCP_BACK), and save when the operator says so.
-  auto save = [dialogRef, recNo, saved]() -> bool {
-    if (!saveCard(*dialogRef, recNo)) return false;
+  auto save = [dialogRef, alias, recNo, saved, card]() -> bool {
+    if (!saveCard(*dialogRef, alias, recNo, *card)) return false;
     *saved = true;
     return true;
   };
@@ -197,11 +267,15 @@ bool openGuestCard() {
       fw::XMODAL(Value(mainWindow()), kTitle, core::arr(760, 450, "F"), "C", keys, saveAndClose, back);
   *dialogRef = dlg;
   const Value area(static_cast<gui::Dialog&>(*gui::requireControl(dlg)).drawingArea());
-  buildRows(area);
-  fw::XP_FOCUS(fw::XP_GETOBJECT(dlg, "GAST->NAME"));
-  fw::XP_LOOP(dlg);
+  buildRows(area, alias);
+  dbf::selectAlias(alias);
+  const Value fields = fw::XP_CHILD(dlg, "HAT_VAR");
+  for (const Value& field : fields.elements())
+    card->opened.emplace_back(field, dbf::current().get(tableField(field)));
+  fw::XP_FOCUS(fw::XP_GETOBJECT(dlg, alias + "->NAME"));
+  runWindow(dlg);
   *dialogRef = Value();
-  dbf::selectAlias(kAlias);
+  dbf::selectAlias(alias);
   dbf::closeArea();
   dbf::select(previous);
   showStatus(*saved ? "Gast gesichert" : "Gast nicht ge\xE4ndert");

@@ -1,5 +1,6 @@
 #include "sample/guest_list.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "core/failure.h"
@@ -7,6 +8,7 @@
 #include "core/globals.h"
 #include "core/object.h"
 #include "core/text.h"
+#include "data/open.h"
 #include "data/records.h"
 #include "masks/number_mask.h"
 #include "platform/dbf/table.h"
@@ -16,6 +18,8 @@
 #include "platform/gui/codes.h"
 #include "sample/dialog_parts.h"
 #include "sample/guest_register.h"
+#include "sample/guest_tables.h"
+#include "sample/runtime_errors.h"
 #include "ui/browse/zbrowse.h"
 #include "ui/classes/zdbstatus.h"
 #include "ui/framework/dialog_builder.h"
@@ -94,8 +98,17 @@ void search(GuestList& list) {
   const Value saved = ui::classes::ZDBSTATUS().create();
   dbf::selectAlias(list.guests->get("Alias").text());
   dbf::Table& t = dbf::current();
-  if (byNumber) t.setOrder(2);
-  const bool found = byNumber ? t.seek(Value(core::val(wanted))) : t.seek(Value(core::upper(wanted)));
+  bool found = false;
+  if (t.orderCount() < 2) {  // without its indexes: the table read through
+    const std::string name = core::upper(wanted);
+    found = t.locate([&t, byNumber, name, wanted] {
+      return byNumber ? t.get("GAST_NR").numberOr(0) == core::val(wanted)
+                      : core::startsWith(core::upper(t.get("NAME").text()), name);
+    });
+  } else {
+    if (byNumber) t.setOrder(2);
+    found = byNumber ? t.seek(Value(core::val(wanted))) : t.seek(Value(core::upper(wanted)));
+  }
   const auto rec = found ? t.recNo() : 0;
   ui::classes::restore(saved);
   if (rec == 0) {
@@ -108,17 +121,27 @@ void search(GuestList& list) {
   showStatus("Gast gefunden: " + core::rtrim(dbf::current().get("NAME").text()));
 }
 
+// The highest number in the number order, plus one; read through without the indexes.
+double nextGuestNumber(dbf::Table& t) {
+  double highest = 0;
+  if (t.orderCount() >= 2) {
+    t.setOrder(2);
+    t.goBottom();
+    if (!t.eof()) highest = t.get("GAST_NR").numberOr(0);
+    t.setOrder(1);
+  } else {
+    for (t.goTop(); !t.eof(); t.skip(1)) highest = std::max(highest, t.get("GAST_NR").numberOr(0));
+  }
+  return highest + 1;
+}
+
 void newGuest(GuestList& list) {
   dbf::selectAlias(list.guests->get("Alias").text());
   dbf::Table& t = dbf::current();
   const double before = t.recCount();
   data::XRNEW();
   const auto rec = t.recNo();
-  // The next number: the highest in the number order, plus one.
-  t.setOrder(2);
-  t.goBottom();
-  const double number = t.eof() ? 1 : t.get("GAST_NR").numberOr(0) + 1;
-  t.setOrder(1);
+  const double number = nextGuestNumber(t);
   t.goTo(rec);
   t.put("GAST_NR", Value(number));
   t.put("NAME", Value("Neuer Gast"));
@@ -168,7 +191,7 @@ void showPreview(const std::string& text) {
   page->setValue(text);
   const gui::Size size = area->size();
   page->create({10, 50}, {size.width - 20, size.height - 60});
-  fw::XP_LOOP(preview);
+  runWindow(preview);
 }
 
 }  // namespace
@@ -256,12 +279,18 @@ void openGuestList() {
   list->guests->set("Spalten",
                     arr(arr("Nr.", "GAST_NR", 5, "R"), arr("Name", "NAME", 16), arr("Vorname", "VORNAME", 11),
                         arr("Ort", "ORT", 12), arr("Umsatz", turnover, 9, "R")));
+  // A damaged index is built anew before the list reads it; where another workstation keeps
+  // that from happening, the list shows the table in its own order and says so.
+  const IndexState indexes = checkGuestIndexes();
   list->guests->set("File", "gast");
-  list->guests->set("Index", "gast");
+  list->guests->set("Index", indexes == IndexState::Damaged ? "" : "gast");
   list->guests->Create();
-  // The number order beside the name order, for the search by number.
-  dbf::orderListAdd("gast_nr");
-  dbf::current().setOrder(1);
+  if (indexes != IndexState::Damaged) {
+    // Every index of the catalogue, so that new and deleted guests keep them all current;
+    // the number order serves the search by number.
+    data::XOPEN_IDX("gast");
+    dbf::current().setOrder(1);
+  }
   list->guests->PosSize(arr(10, 50), arr(450, height - 95));
 
   // The arrivals: an array list that sorts by any column.
@@ -274,8 +303,15 @@ void openGuestList() {
   list->arrivals->Create();
   list->arrivals->PosSize(arr(470, 50), arr(300, height - 122));
 
+  if (indexes == IndexState::Rebuilt)
+    showStatus("Der Index der Gästeliste war beschädigt und wurde neu aufgebaut."_w, "W");
+  if (indexes == IndexState::Damaged)
+    showStatus(
+        "Der Index der Gästeliste ist beschädigt; die Gäste stehen ungeordnet. "
+        "Bitte die Liste neu öffnen, wenn kein anderer Arbeitsplatz sie offen hat."_w,
+        "E");
   fw::XP_FOCUS(Value(list->search));
-  fw::XP_LOOP(list->dialog);
+  runWindow(list->dialog);
   // The guest the list stood on is the current guest of the other dialogs.
   list->arrivals->Destroy();
   list->guests->Destroy();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/failure.h"
 #include "core/functions.h"
 #include "core/globals.h"
 #include "core/object.h"
@@ -13,6 +14,7 @@
 #include "data/hooks.h"
 #include "masks/number_mask.h"
 #include "net/windows.h"
+#include "platform/clock/clock.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/workarea.h"
 #include "platform/fs/fs.h"
@@ -25,6 +27,7 @@
 #include "sample/guest_list.h"
 #include "sample/help_fetch.h"
 #include "sample/help_index.h"
+#include "sample/runtime_errors.h"
 #include "sample/web_sync.h"
 #include "ui/classes/classes.h"
 #include "ui/classes/param_store.h"
@@ -100,6 +103,8 @@ void startRegister(const std::string& dataDir) {
   data::setMessageSink([](const std::string& text, const std::string& title) {
     gui::messageBox(text, title, Value(mainWindow()));
   });
+  // A table that cannot be opened after the start: logged and shown, the program goes on.
+  data::setRuntimeErrorSink([](const std::string& symbol) { reportFailure("Fehler: " + symbol); });
   net::showInWindows();  // the help fetch's wait window and boxes, the web exchange's question
 }
 
@@ -151,35 +156,71 @@ Value openMainWindow() {
 }
 
 void runMainWindow(const Value& mainWindow) {
-  fw::XP_LOOP(mainWindow);
+  runWindow(mainWindow);
 }
 
 void showStatus(const std::string& text, const std::string& kind) {
   fw::XP_MESS(text, kind);
 }
 
+namespace {
+
+// The billing run's window and busy state for as long as the run lasts, however it ends: a run
+// stopped by a damaged table leaves neither the modal window nor the wait pointer behind.
+class BillingRun {
+ public:
+  BillingRun()
+      : bar_(ui::classes::ZBalken::make(Value(mainWindow()), "Rechnungslauf",
+                                        core::arr("G\xE4ste", "Umsatz"))),
+        previous_(platform::dbf::selected()) {
+    // Busy from now on: after a moment the tip engine shows the wait pointer over the main window.
+    core::globals().set("yTmBusy", Value(platform::clock::secondsSinceMidnight()));
+  }
+  ~BillingRun() {
+    try {
+      if (platform::dbf::used(area_)) platform::dbf::closeArea(area_);
+      platform::dbf::select(previous_);
+      bar_->destroy();
+      core::globals().set("yTmBusy", Value(0));
+      areaOf(Value(mainWindow()))->setWaitPointer(false);
+    } catch (const core::RuntimeFailure&) {
+      // the failure that stopped the run is the one the operator is told of
+    }
+  }
+  BillingRun(const BillingRun&) = delete;
+  BillingRun& operator=(const BillingRun&) = delete;
+
+  platform::dbf::Table& open() {
+    platform::dbf::UseOptions readOnly;
+    readOnly.readOnly = true;
+    area_ = platform::dbf::use("gast", 0, readOnly);
+    return platform::dbf::current();
+  }
+  ui::classes::ZBalken& bar() { return *bar_; }
+
+ private:
+  std::shared_ptr<ui::classes::ZBalken> bar_;
+  int previous_;
+  int area_ = 0;
+};
+
+}  // namespace
+
 int runBilling(int pauseMillis) {
-  namespace dbf = platform::dbf;
-  auto bar =
-      ui::classes::ZBalken::make(Value(mainWindow()), "Rechnungslauf", core::arr("G\xE4ste", "Umsatz"));
-  const int previous = dbf::selected();
-  dbf::UseOptions readOnly;
-  readOnly.readOnly = true;
-  dbf::use("gast", 0, readOnly);
-  dbf::Table& gast = dbf::current();
-  const double total = gast.recCount();
   int guests = 0;
   double turnover = 0;
-  for (gast.goTop(); !gast.eof(); gast.skip(1)) {
-    ++guests;
-    turnover += gast.get("UMSATZ").numberOr(0);
-    bar->progress(total > 0 ? guests / total : 1,
-                  core::arr(guests, core::alltrim(masks::YSTR(turnover, 7, 2))));
-    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMillis));
+  {
+    BillingRun run;
+    platform::dbf::Table& gast = run.open();
+    const double total = gast.recCount();
+    for (gast.goTop(); !gast.eof(); gast.skip(1)) {
+      ++guests;
+      turnover += gast.get("UMSATZ").numberOr(0);
+      run.bar().progress(total > 0 ? guests / total : 1,
+                         core::arr(guests, core::alltrim(masks::YSTR(turnover, 7, 2))));
+      std::this_thread::sleep_for(std::chrono::milliseconds(pauseMillis));
+    }
   }
-  dbf::closeArea();
-  dbf::select(previous);
-  bar->destroy();
   showStatus("Rechnungslauf beendet: " + std::to_string(guests) + " G\xE4ste, Umsatz " +
              core::alltrim(masks::YSTR(turnover, 7, 2)));
   return guests;

@@ -9,6 +9,7 @@
 #include "platform/gui/codes.h"
 #include "sample/dialog_parts.h"
 #include "sample/guest_register.h"
+#include "sample/runtime_errors.h"
 #include "sample/web_service.h"
 #include "ui/framework/dialog_builder.h"
 #include "ui/framework/focus.h"
@@ -48,7 +49,7 @@ void openHelpFile() {
   page->setValue(text);
   page->create({10, 50}, {size.width - 20, size.height - 60});
   showStatus(std::string("Hilfetext ") + kHelpFile);
-  fw::XP_LOOP(dlg);
+  runWindow(dlg);
 }
 
 }  // namespace sample

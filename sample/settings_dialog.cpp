@@ -13,6 +13,7 @@
 #include "platform/gui/codes.h"
 #include "platform/gui/control.h"
 #include "sample/guest_register.h"
+#include "sample/runtime_errors.h"
 #include "ui/classes/classes.h"
 #include "ui/classes/param_store.h"
 #include "ui/framework/binding.h"
@@ -128,7 +129,7 @@ void openSettings() {
   fw::XSETSHOW(dlg);
   dialog->setFocus();  // a window shown after it was made takes the focus itself first
   fw::XP_FOCUS(Value(name));
-  fw::XP_LOOP(dlg);
+  runWindow(dlg);
   showStatus(*saved ? "Einstellungen gesichert" : "Einstellungen nicht gesichert");
 }
 

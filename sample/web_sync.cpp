@@ -13,6 +13,7 @@
 #include "platform/gui/codes.h"
 #include "sample/dialog_parts.h"
 #include "sample/guest_register.h"
+#include "sample/runtime_errors.h"
 #include "sample/web_service.h"
 #include "ui/framework/dialog_builder.h"
 #include "ui/framework/focus.h"
@@ -141,7 +142,7 @@ void openWebSync() {
                   })));
   log->create({400, top - 26}, {100, 20});
 
-  fw::XP_LOOP(sync->dialog);
+  runWindow(sync->dialog);
 }
 
 }  // namespace sample

@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/workarea.h"
+#include "platform/fs/fs.h"
 #include "platform/gui/codes.h"
 #include "platform/gui/control.h"
 #include "platform/gui/testing/gui_testing.h"
@@ -35,10 +36,7 @@ class SampleFrameworkTest : public sample_testing::SampleProgramTest {
  protected:
   // The main window running its events, as the program runs it.
   void startProgram() {
-    run = std::make_unique<t::MainRun>([] {
-      platform::thread::cargo() = ui::classes::ZTHREAD().create();
-      sample::runMainWindow(sample::openMainWindow());
-    });
+    run = std::make_unique<t::MainRun>(runProgram);
     main = t::waitForWindow("G\xE4steverzeichnis");
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(t::waitUntil([&] { return t::findByCaption(main, "Beenden") != nullptr; }));
@@ -76,6 +74,10 @@ class SampleFrameworkTest : public sample_testing::SampleProgramTest {
     return t::waitUntil([&] { return helpText().find(part) != std::string::npos; });
   }
 
+  bool showsWaitPointer() const {
+    return t::showsWaitPointer(std::static_pointer_cast<gui::Dialog>(main)->drawingArea());
+  }
+
   std::unique_ptr<t::MainRun> run;
   gui::Control::Ref main;
 };
@@ -86,9 +88,11 @@ TEST_F(SampleFrameworkTest, TheMainWindowHasItsStatusLineTooltipsAndF1Help) {
   EXPECT_TRUE(t::waitUntil([&] {
     return status() == std::pair<std::string, int>{"Bereit", 152};
   })) << status().first;
-  EXPECT_EQ(t::hostTooltip(t::findByCaption(main, "Einstellungen")), "Hausname, Ort und Zimmer einstellen");
-  for (const char* caption : {"Rechnungslauf", "Hilfe", "Beenden"})
-    EXPECT_FALSE(t::hostTooltip(t::findByCaption(main, caption)).empty()) << caption;
+  // The tips come from the tip engine, as the program shows them, the toolkit's own are off.
+  EXPECT_EQ(tipLines(t::findByCaption(main, "Einstellungen")),
+            std::vector<std::string>{"Hausname, Ort und Zimmer einstellen"});
+  EXPECT_EQ(tipLines(t::findByCaption(main, "Rechnungslauf")),
+            std::vector<std::string>{"Alle G\xE4ste durchgehen und den Umsatz summieren"});
   t::pressKey(t::findByCaption(main, "Rechnungslauf"), kToolkitF1);
   EXPECT_TRUE(helpShows("Rechnungslauf: geht alle G\xE4ste durch")) << helpText();
   gui::Control::Ref help = t::waitForWindow("Hilfe");
@@ -113,10 +117,11 @@ TEST_F(SampleFrameworkTest, TheSettingsAreAModalDialogWithOkCancelAndHelpInItsBa
   EXPECT_EQ(bar[1]->position(), (gui::Point{W - 66, 10}));
   EXPECT_EQ(bar[2]->bitmapCaption(), 106);
   EXPECT_EQ(bar[2]->position(), (gui::Point{W - 33, 10}));
-  EXPECT_EQ(t::hostTooltip(bar[0]), "Hilfe zu den Einstellungen");
-  EXPECT_EQ(t::hostTooltip(bar[1]), "OK = Funktion ausführen\n (Taste Enter)"_w);
-  EXPECT_EQ(t::hostTooltip(bar[2]),
-            "Abbrechen = Funktion abbrechen und zurück zum vorigen Fenster\n (Taste Esc)"_w);
+  EXPECT_EQ(tipLines(bar[0]), std::vector<std::string>{"Hilfe zu den Einstellungen"});
+  EXPECT_EQ(tipLines(bar[1]), (std::vector<std::string>{"OK = Funktion ausführen"_w, " (Taste Enter)"}));
+  EXPECT_EQ(tipLines(bar[2]),
+            (std::vector<std::string>{"Abbrechen = Funktion abbrechen und zurück zum vorigen Fenster"_w,
+                                      " (Taste Esc)"}));
   t::click(bar[0]);
   EXPECT_TRUE(helpShows("Hausname und Ort stehen im Kopf")) << helpText();
   // Unchanged, Abbrechen closes without a question.
@@ -186,6 +191,72 @@ TEST_F(SampleFrameworkTest, ClosingAChangedDialogAsksWhetherToSave) {
     })) << status().first;
     EXPECT_EQ(stored("P1ORT"), c.storedTown);
   }
+  endProgram();
+}
+
+// "Rechnungslauf": the progress window is drawn while the program thread goes through the
+// guests, the bar grows on the screen, and the main window shows the wait pointer meanwhile.
+TEST_F(SampleFrameworkTest, TheBillingWindowIsDrawnWhileTheRunGoesOn) {
+  {
+    // Enough guests for a run of a few seconds: the first guest over and over.
+    dbf::Table gast(dbf::hostPath(kDir + "gast", ".dbf"), {.exclusive = true});
+    gast.goTo(1);
+    const Value name = gast.get("NAME"), umsatz = gast.get("UMSATZ");
+    for (int i = 0; i < 90; ++i) {
+      gast.append();
+      gast.put("NAME", name);
+      gast.put("UMSATZ", umsatz);
+    }
+    gast.commit();
+  }
+  startProgram();
+  t::click(t::findByCaption(main, "Rechnungslauf"));
+  gui::Control::Ref bar = t::waitForWindow("Rechnungslauf");
+  ASSERT_NE(bar, nullptr);
+  gui::Control::Ref area = std::static_pointer_cast<gui::Dialog>(bar)->drawingArea();
+  t::RepaintCounter drawn(bar);
+  // Near the bar's right end: empty at first, filled once most guests are done.
+  const gui::Point nearTheEnd{30 + 300, area->size().height - 80 + 12};
+  const std::uint32_t empty = t::pixelAt(area, nearTheEnd);
+  EXPECT_TRUE(t::waitUntil([&] { return showsWaitPointer(); }, 5s)) << "busy: the wait pointer";
+  EXPECT_TRUE(drawn.waitFor(5, 10s)) << "drawn " << drawn.count() << " times while the run went on";
+  EXPECT_TRUE(t::waitUntil([&] { return !bar->isCreated() || t::pixelAt(area, nearTheEnd) != empty; }, 20s));
+  EXPECT_TRUE(bar->isCreated()) << "the bar grew before the run ended";
+  ASSERT_TRUE(t::waitUntil([&] { return !bar->isCreated(); }, 20s));
+  EXPECT_TRUE(t::waitUntil([] {
+    return core::startsWith(status().first, "Rechnungslauf beendet: 102 G\xE4ste");
+  })) << status().first;
+  EXPECT_FALSE(showsWaitPointer()) << "not busy any more";
+  endProgram();
+}
+
+// A run-time failure while the operator works (here a guest table whose header is damaged,
+// found by "Rechnungslauf") is logged in ERROR.LOG and shown; the program goes on.
+TEST_F(SampleFrameworkTest, ARunTimeFailureIsLoggedShownAndTheProgramGoesOn) {
+  {
+    std::string bytes = platform::fs::readFile(kDir + "gast.dbf");
+    bytes[8] = '\xFF';  // the header's length, far beyond the file
+    bytes[9] = '\x7F';
+    ASSERT_TRUE(platform::fs::writeFile(kDir + "gast.dbf", bytes));
+  }
+  startProgram();
+  t::click(t::findByCaption(main, "Rechnungslauf"));
+  auto box = t::waitForBox();
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->title, "Laufzeitfehler");
+  EXPECT_FALSE(box->text.empty());
+  const std::string log = platform::fs::readFile(kDir + "ERROR.LOG");
+  EXPECT_NE(log.find("  " + box->text + "\r\n"), std::string::npos) << log;
+  ASSERT_TRUE(t::pressBoxButton("OK"));
+  EXPECT_FALSE(t::waitForWindow("Rechnungslauf", 1s)) << "the run's window is gone";
+  EXPECT_FALSE(showsWaitPointer());
+  // The program still takes the operator's work.
+  t::click(t::findByCaption(main, "Einstellungen"));
+  gui::Control::Ref settings = t::waitForWindow("Einstellungen");
+  ASSERT_NE(settings, nullptr);
+  ASSERT_TRUE(t::waitUntil([&] { return iconButton(settings, 106) != nullptr; }));
+  t::click(iconButton(settings, 106));
+  ASSERT_TRUE(t::waitUntil([&] { return !settings->isCreated(); }));
   endProgram();
 }
 

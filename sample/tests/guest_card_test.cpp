@@ -16,7 +16,9 @@
 #include "platform/thread/thread.h"
 #include "sample/guest_card.h"
 #include "sample/guest_register.h"
+#include "sample/guest_tables.h"
 #include "sample/tests/sample_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_drives.h"
 #include "ui/classes/classes.h"
 
@@ -171,6 +173,99 @@ TEST_F(GuestCardTest, ARecordHeldByAnotherWorkstationIsNotWritten) {
   EXPECT_TRUE(saved);
   other.goTo(1);
   EXPECT_EQ(core::rtrim(other.get("NAME").text()), "Huber");
+}
+
+// A rename through the card moves the guest's key in the name order: the index stays sound and
+// finds the new name.
+TEST_F(GuestCardTest, ARenamedGuestKeepsTheNameIndexCurrent) {
+  gui::Control::Ref card = openCard();
+  ASSERT_TRUE(card);
+  typeOver(field(card, "GAST->NAME"), "Zander");
+  t::click(t::findByCaption(card, "Sichern"));
+  const t::Outcome end = run->wait(20s);
+  ASSERT_EQ(end.how, t::Outcome::How::Returned) << end.describe();
+  ASSERT_TRUE(saved);
+
+  dbf::Table gast(dbf::hostPath(kDir + "gast", ".dbf"), {.readOnly = true});
+  for (const char* index : {"gast", "gast_nr"})
+    EXPECT_NO_THROW(gast.orderListAdd(dbf::hostPath(kDir + index, ".ntx"))) << index;
+  ASSERT_EQ(gast.orderCount(), 2);
+  gast.setOrder(1);
+  EXPECT_TRUE(gast.seek(Value("ZANDER")));
+  EXPECT_EQ(gast.recNo(), 1u);
+  EXPECT_FALSE(gast.seek(Value("MEIER"))) << "no stale key of the old name";
+}
+
+// Another workstation saves the guest while the card is open here: what it changed and this
+// operator left alone stays; where both changed a field, the operator is told both values and
+// decides whose stays.
+struct TwoWorkstationsCase {
+  const char* what;
+  const char* theirField;  // changed by the other workstation: field and value
+  const char* theirValue;
+  const char* answer;  // the button pressed in the box
+  std::string boxText;
+  bool closed;
+  std::string name, ort, vorname;  // stored afterwards
+};
+
+TEST_F(GuestCardTest, AGuestSavedAtAnotherWorkstationMeanwhile) {
+  const std::string changed =
+      "Der Gast wurde ge\xE4ndert, seit Sie ihn ge\xF6"
+      "ffnet haben (anderer Arbeitsplatz).";
+  const std::string clash = changed +
+                            "\r\n\r\nHier und dort ge\xE4ndert:\r\n  Name: dort Schulze, hier Huber\r\n\r\n"
+                            "Ja: Ihre Eingaben gelten.  Nein: die Werte des anderen Arbeitsplatzes bleiben.  "
+                            "Abbrechen: nichts sichern.";
+  const TwoWorkstationsCase cases[] = {
+      {"another field", "ORT", "Koblenz", "OK",
+       changed + "\r\n\r\nDort ge\xE4ndert, bleibt so: Ort: Koblenz\r\n\r\nIhre \xC4nderungen werden dazu "
+                 "gesichert.",
+       true, "Huber", "Koblenz", "Franz"},
+      {"the same field, mine stays", "NAME", "Schulze", "Ja", clash, true, "Huber", "Bonn", "Franz"},
+      {"the same field, theirs stays", "NAME", "Schulze", "Nein", clash, true, "Schulze", "Bonn", "Franz"},
+      {"the same field, nothing saved", "NAME", "Schulze", "Abbrechen", clash, false, "Schulze", "Bonn",
+       "Anna"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    t::resetProgram();  // the run of the case before ended with its card
+    sample::startRegister(kDir);
+    {
+      dbf::Table fresh(dbf::hostPath(kDir + "gast", ".dbf"), {.exclusive = true});
+      fresh.goTo(1);
+      fresh.put("NAME", Value("Meier"));
+      fresh.put("ORT", Value("Bonn"));
+      fresh.put("VORNAME", Value("Anna"));
+      fresh.commit();
+    }
+    sample::buildGuestIndexes(kDir);
+    gui::Control::Ref card = openCard();
+    ASSERT_TRUE(card);
+    typeOver(field(card, "GAST->NAME"), "Huber");
+    typeOver(field(card, "GAST->VORNAME"), "Franz");
+    testing_support::ChildProcess other(
+        ZOV_OTHER_WORKSTATION, {drives.host(kDir).string(), "write", "1", c.theirField, c.theirValue});
+    ASSERT_EQ(other.firstLine(), "saved");
+    t::click(t::findByCaption(card, "Sichern"));
+    auto box = t::waitForBox();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->text, c.boxText);
+    ASSERT_TRUE(t::pressBoxButton(c.answer));
+    if (!c.closed) {
+      ASSERT_TRUE(t::waitUntil([&] { return !t::openBox().has_value(); }));
+      EXPECT_TRUE(card->isCreated()) << "the input stays for the operator";
+      t::pressProgramKey(field(card, "GAST->NAME"), gui::key::kEscape);
+      ASSERT_TRUE(t::waitForBox().has_value());  // the save question: leave without saving
+      ASSERT_TRUE(t::pressBoxButton("Nein"));
+    }
+    ASSERT_EQ(run->wait(20s).how, t::Outcome::How::Returned);
+    dbf::Table gast(dbf::hostPath(kDir + "gast", ".dbf"), {.readOnly = true});
+    gast.goTo(1);
+    EXPECT_EQ(core::rtrim(gast.get("NAME").text()), c.name);
+    EXPECT_EQ(core::rtrim(gast.get("ORT").text()), c.ort);
+    EXPECT_EQ(core::rtrim(gast.get("VORNAME").text()), c.vorname);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <tuple>
 
 #include "core/globals.h"
@@ -14,7 +15,9 @@
 #include "platform/gui/codes.h"
 #include "platform/gui/testing/gui_testing.h"
 #include "sample/guest_list.h"
+#include "sample/guest_tables.h"
 #include "sample/tests/sample_fixture.h"
+#include "tests/support/child_process.h"
 #include "ui/framework/binding.h"
 
 namespace gui = platform::gui;
@@ -227,6 +230,78 @@ TEST_F(SampleGuestListWorkTest, SearchDeleteANewGuestInTheEmptiedRecordAndPrint)
   ASSERT_TRUE(t::waitUntil([&] { return !dialog->isCreated(); }));
   t::closeWindow(mainWindow);
   EXPECT_EQ(run.wait(20s).how, t::Outcome::How::Returned);
+}
+
+}  // namespace
+
+namespace {
+
+// A guest renamed by a program that had the name index closed: the index holds a stale key.
+void renameBehindTheIndex(const std::string& dir, std::uint32_t rec, const std::string& name) {
+  platform::dbf::Table gast(platform::dbf::hostPath(dir + "gast", ".dbf"));
+  ASSERT_TRUE(gast.lockRecord(rec));
+  gast.goTo(rec);
+  gast.put("NAME", Value(name));
+  gast.commit();
+  gast.unlockRecord(rec);
+}
+
+struct DamagedIndexCase {
+  const char* what;
+  const char* newName;  // of record 1, coming last by name
+  bool heldElsewhere;   // another workstation has the table open: no exclusive use for the repair
+  std::string status;
+  std::string kind;
+  bool inNameOrder;
+};
+
+// A damaged name index found when the list opens never ends the program: the index is built
+// anew, or, where another workstation keeps that from happening, the list shows the guests in
+// the table's order and the status line says why.
+TEST_F(SampleGuestListTest, ADamagedNameIndexNeverEndsTheProgram) {
+  const DamagedIndexCase cases[] = {
+      {"built anew", "Zander", false, "Der Index der Gästeliste war beschädigt und wurde neu aufgebaut."_w,
+       "W", true},
+      {"in use elsewhere", "Zoller", true,
+       "Der Index der Gästeliste ist beschädigt; die Gäste stehen ungeordnet. "
+       "Bitte die Liste neu öffnen, wenn kein anderer Arbeitsplatz sie offen hat."_w,
+       "E", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    t::resetProgram();
+    sample::buildGuestIndexes(kDir);
+    sample::startRegister(kDir);
+    renameBehindTheIndex(kDir, 1, c.newName);
+    std::unique_ptr<testing_support::ChildProcess> other;
+    if (c.heldElsewhere) {
+      other = std::make_unique<testing_support::ChildProcess>(
+          ZOV_OTHER_WORKSTATION, std::vector<std::string>{drives.host(kDir).string(), "hold"});
+      ASSERT_EQ(other->firstLine(), "open");
+    }
+    t::MainRun run(runProgram);
+    gui::Control::Ref mainWindow = waitForMainWindow();
+    ASSERT_NE(mainWindow, nullptr);
+    gui::Control::Ref dialog = open(mainWindow, "Gästeliste"_w, "Gästeliste"_w);
+    ASSERT_NE(dialog, nullptr);
+    const auto guests =
+        firstListWhen(dialog, [](const ui::browse::ZBrowse& l) { return l.shownRows().size() == 12; });
+    ASSERT_TRUE(guests);
+    EXPECT_TRUE(t::waitUntil([&] { return statusLine() == c.status && statusKind() == c.kind; }))
+        << statusLine();
+    const auto names = column(guests->shownRows(), 1);
+    EXPECT_EQ(names.back() == c.newName, c.inNameOrder) << "last by name";
+    EXPECT_EQ(names.front() == c.newName, !c.inNameOrder) << "record 1 comes first in the table's order";
+    t::click(iconButton(dialog, 106));
+    ASSERT_TRUE(t::waitUntil([&] { return !dialog->isCreated(); }));
+    t::closeWindow(mainWindow);
+    EXPECT_EQ(run.wait(20s).how, t::Outcome::How::Returned);
+    if (other) other->finish();
+    if (!c.heldElsewhere) {
+      platform::dbf::Table gast(platform::dbf::hostPath(kDir + "gast", ".dbf"), {.readOnly = true});
+      EXPECT_NO_THROW(gast.orderListAdd(platform::dbf::hostPath(kDir + "gast", ".ntx")));
+    }
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "ui/browse/zbrowse.h"
 #include "ui/classes/classes.h"
 #include "ui/framework/host_windows.h"
+#include "ui/tooltips/tip_engine.h"
 
 namespace sample_testing {
 
@@ -34,12 +35,54 @@ class SampleProgramTest : public ::testing::Test {
     sample::writeDemoData(kDir);
     sample::startRegister(kDir);
   }
-  void TearDown() override { gt::resetProgram(); }
+  void TearDown() override {
+    if (tips) tips->stop();
+    tips.reset();
+    gui::setToolkitTooltips(true);
+    gt::resetProgram();
+  }
 
+  // The program thread as the program runs it: with the tip engine watching its windows (made
+  // on this thread, so that it watches this thread's events) and the toolkit's tips off.
   static void runProgram() {
     platform::thread::cargo() = ui::classes::ZTHREAD().create();
+    startTips();
     sample::runMainWindow(sample::openMainWindow());
   }
+  static void startTips() {
+    gui::setToolkitTooltips(false);
+    tips = std::make_shared<ui::tooltips::zTipEngine>();
+    tips->start("Tooltips");
+  }
+  // The lines of the tip the engine shows after the mouse came to rest on the control; empty
+  // when no tip comes.
+  static std::vector<std::string> tipLines(const gui::Control::Ref& control) {
+    const std::vector<std::string> before = shownTip();
+    const gui::Point at = control->absolutePosition();
+    std::vector<std::string> lines;
+    // A rest that another event cut short (a repaint of a busy machine) is begun again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      gt::moveMouseOnDesktop({at.x + 60, at.y + 60});  // the toolkit drops a move to where the mouse is
+      gt::moveMouseOnDesktop({at.x + 5, at.y + 5});
+      if (gt::waitUntil(
+              [&] {
+                lines = shownTip();
+                return !lines.empty() && lines != before;  // the tip of the control the mouse came to
+              },
+              std::chrono::seconds(5)))
+        return lines;
+    }
+    return {};
+  }
+  // The lines of the tip on the screen now; empty when none is.
+  static std::vector<std::string> shownTip() {
+    std::vector<std::string> lines;
+    auto tip = tips ? tips->tip() : nullptr;
+    if (tip && tip->isVisible())
+      for (const auto& line : tip->drawn().lines) lines.push_back(line.text);
+    return lines;
+  }
+  static inline std::shared_ptr<ui::tooltips::zTipEngine> tips;
   // The main window, once its buttons are there.
   static gui::Control::Ref waitForMainWindow() {
     gui::Control::Ref main = gt::waitForWindow("G\xE4steverzeichnis");
