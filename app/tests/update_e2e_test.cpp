@@ -102,17 +102,50 @@ TEST_F(UpdateRun, FromALocalManifestDirectory) {
 }
 
 // What a killed run left beside the installation's files goes with the next run: an
-// unfinished backup and a replacement that never took its file's place.
+// unfinished backup and a replacement that never took its file's place. What cannot go (a
+// file held in use) stays out of the way: the backup is built in a folder of its own.
 TEST_F(UpdateRun, LeftoversOfAKilledRunAreRemovedAndNotBackedUp) {
+  const std::string leftover = "ZOV_SICH_TEMP_U43F_" + today();
+  struct Case {
+    const char* what;
+    std::function<void(UpdateRun&)> leave;
+    bool stays;  // the leftover cannot be removed
+  };
+  const Case cases[] = {
+      {"an unfinished backup",
+       [&](UpdateRun& r) { writeHostFile(r.install(leftover) / "gast.dbf", "part of the guests"); }, false},
+      {"a file with the unfinished backup's name",
+       [&](UpdateRun& r) { writeHostFile(r.install(leftover), "a file"); }, false},
+      {"a dangling link with that name",
+       [&](UpdateRun& r) { stdfs::create_symlink(r.drives.root() / "nowhere", r.install(leftover)); }, false},
+      {"an unfinished backup with a file in use and a foreign file",
+       [&](UpdateRun& r) {
+         writeHostFile(r.install(leftover) / "zov.exe", "half a program");
+         writeHostFile(r.install(leftover) / "fremd.txt", "not from this installation");
+         r.holdInUse(r.install(leftover) / "zov.exe");
+       },
+       true},
+  };
   publish(Offer{});
-  writeHostFile(install("ZOV_SICH_TEMP_U43F_" + today()) / "gast.dbf", "part of the guests");
-  writeHostFile(install("~zov~readme.txt"), "half a readme");
-  const gt::Outcome outcome = runUpdate();
-  ASSERT_EQ(outcome.how, gt::Outcome::How::Returned) << outcome.describe();
-  EXPECT_FALSE(stdfs::exists(install("ZOV_SICH_TEMP_U43F_" + today())));
-  EXPECT_FALSE(stdfs::exists(install("~zov~readme.txt")));
-  EXPECT_FALSE(stdfs::exists(install("ZOV_SICH_U43F_" + today()) / "~zov~readme.txt"));
-  EXPECT_EQ(readHostFile(install("readme.txt")), "new readme\r\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gt::resetProgram();
+    freshInstallation();
+    const std::string before = readHostFile(install("readme.txt"));
+    c.leave(*this);
+    writeHostFile(install("~zov~readme.txt"), "half a readme");
+    const gt::Outcome outcome = runUpdate();
+    ASSERT_EQ(outcome.how, gt::Outcome::How::Returned) << outcome.describe();
+    EXPECT_EQ(stdfs::exists(stdfs::symlink_status(install(leftover))), c.stays);
+    EXPECT_FALSE(stdfs::exists(install("~zov~readme.txt")));
+    const stdfs::path backup = install("ZOV_SICH_U43F_" + today());
+    EXPECT_EQ(readHostFile(backup / "readme.txt"), before);
+    EXPECT_TRUE(readHostFile(backup / "zov.exe") == programBytes);
+    EXPECT_FALSE(stdfs::exists(backup / "~zov~readme.txt"));
+    EXPECT_FALSE(stdfs::exists(backup / "fremd.txt"));
+    EXPECT_EQ(readHostFile(install("readme.txt")), "new readme\r\n");
+    holders.clear();
+  }
 }
 
 // Manifests as servers and editors elsewhere write them: rows ending in LF or CR alone, a

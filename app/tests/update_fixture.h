@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "platform/fs/fs.h"
 #include "platform/gui/testing/gui_testing.h"
 #include "platform/http/request.h"
+#include "tests/support/child_process.h"
 #include "tests/support/http_server.h"
 #include "tests/support/installation.h"
 #include "tests/support/temp_drives.h"
@@ -140,8 +142,16 @@ class UpdateRun : public ::testing::Test {
     return texts;
   }
 
+  // Another program holds the file in use (a write lock) until the test ends.
+  void holdInUse(const stdfs::path& hostFile) {
+    holders.push_back(std::make_unique<testing_support::ChildProcess>(
+        testing_support::holdLockExe(), std::vector<std::string>{hostFile.string(), "write"}));
+    ASSERT_EQ(holders.back()->firstLine(), "locked") << hostFile;
+  }
+
   testing_support::TempDrives drives;
   testing_support::HttpServer server;
+  std::vector<std::unique_ptr<testing_support::ChildProcess>> holders;
   std::string programBytes;
   platform::http::Timeouts saved_;
 };

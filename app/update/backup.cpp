@@ -102,7 +102,10 @@ bool isCompleteBackup(const std::string& dir) {
 
 void removeUnfinishedBackups(const std::string& installDir) {
   for (const auto& e : fs::listDir(installDir + kUnfinishedBackupPrefix + "*", true))
-    if (e.isDir) fs::removeTree(installDir + e.name);
+    if (e.isDir)
+      fs::removeTree(installDir + e.name);
+    else
+      fs::deleteFile(installDir + e.name);
 }
 
 std::string makeBackup(const std::string& installDir, const std::string& version,
@@ -115,9 +118,24 @@ std::string makeBackup(const std::string& installDir, const std::string& version
   // The backup is built under a name no backup has and gets its real name only when it is
   // complete: a backup interrupted by a full disk or a kill never passes for a whole one.
   removeUnfinishedBackups(installDir);
-  const std::string building = installDir + kUnfinishedBackupPrefix +
-                               backupDir.substr(installDir.size() + std::string("ZOV_SICH_").size());
-  if (!fs::makeDir(building)) XERR(cannotMake);
+  // Built in a folder this run makes new and empty: whatever an earlier run left under that
+  // name and could not be removed (a file, a link, a folder with a file in use) neither blocks
+  // the backup nor gets into it.
+  const std::string unfinished = installDir + kUnfinishedBackupPrefix +
+                                 backupDir.substr(installDir.size() + std::string("ZOV_SICH_").size());
+  std::string building = unfinished;
+  for (int n = 2; n < 1000; ++n) {
+    // Also what the listing does not show (a link that leads nowhere).
+    const fs::EntryKind there = fs::entryKind(building);
+    if (there == fs::EntryKind::Directory) {
+      fs::removeTree(building);
+    } else if (there != fs::EntryKind::None) {
+      fs::deleteFile(building);
+    }
+    if (fs::entryKind(building) == fs::EntryKind::None) break;
+    building = unfinished + "_" + std::to_string(n);
+  }
+  if (fs::entryKind(building) != fs::EntryKind::None || !fs::makeDir(building)) XERR(cannotMake);
   auto fail = [&](const std::string& message) {
     fs::removeTree(building);
     XERR(message);

@@ -36,7 +36,7 @@ std::string makeBackup(const std::string& installDir, const std::string& version
 using BackupObserver = std::function<void(const std::string& fileName)>;
 void setBackupObserver(BackupObserver observer);
 
-// Removes what interrupted backups left under the temporary name.
+// Removes what interrupted backups left under the temporary name (folders, files, links).
 void removeUnfinishedBackups(const std::string& installDir);
 
 // A backup directory with its identification file.
