@@ -226,9 +226,10 @@ TEST_F(UpdateRun, AStagingDirectoryThatNoLongerMatchesTheOfferIsFetchedAgain) {
 struct Ending {
   const char* name;
   std::function<void(UpdateRun&)> prepare;
-  std::string boxTitle;  // "" when the run ends without a box
-  std::string boxStart;  // the box text begins with this
-  bool advice = false;   // the recovery advice follows
+  std::string boxTitle;            // "" when the run ends without a box
+  std::string boxStart;            // the box text begins with this
+  bool advice = false;             // the recovery advice follows
+  bool namesTodaysBackup = false;  // the box names the backup this run made as the way back
 };
 
 void PrintTo(const Ending& e, std::ostream* os) {
@@ -264,6 +265,11 @@ TEST_P(UpdateEnding, EndsWithItsMessageAndLeavesTheInstallationRecoverable) {
     EXPECT_TRUE(core::startsWith(box->text, e.boxStart)) << box->text;
     const std::string adviceText = "ZOV kann eventuell nicht mehr gestartet werden.";
     EXPECT_EQ(box->text.find(adviceText) != std::string::npos, e.advice) << box->text;
+    const std::string named = "Die letzte vollständige Datensicherung liegt im Verzeichnis\r\n"_w;
+    if (e.namesTodaysBackup) {
+      EXPECT_NE(box->text.find(named + "C:\\ZOV\\ZOV_SICH_U43F_" + today() + "\r\n"), std::string::npos)
+          << box->text;
+    }
     gt::pressBoxButton(box->buttons.size() > 1 ? "Nein" : "OK");
   }
   gt::Outcome outcome = run.wait();
@@ -295,6 +301,19 @@ std::string longReadme() {
     text += "Zeile " + std::to_string(line * 7919 % 100003) + "\r\n";
   return text;
 }
+
+// An earlier run's marker in a staging folder, naming a backup; zovres.dll is in use, so the run
+// ends while it replaces program files and its box names the way back.
+std::function<void(UpdateRun&)> markerNaming(const std::string& staging, const std::string& backup,
+                                             std::function<void(UpdateRun&)> also = {}) {
+  return [=](UpdateRun& r) {
+    r.writeMarker(staging, "Einspielen begonnen: 01.02.2020 10:00:00\r\nSicherung: " + backup + "\r\n");
+    if (also) also(r);
+    r.holdInUse(r.install("zovres.dll"));
+  };
+}
+
+const std::string kDllInUse = "Die Datei Datei >> C:\\ZOV\\zovres.dll <<";
 
 const Ending kEndings[] = {
     {"NoZovExeRow", [](UpdateRun& r) { setServerFile(r, "dir_upd.txt", "a.dll\t4.3G\r\n"); }, "Abbruch",
@@ -347,6 +366,36 @@ const Ending kEndings[] = {
                             "text/html");
      },
      "Abbruch", "Die Datei zovres.dll konnte nicht heruntergeladen werden"},
+    // Markers that do not name the way back: each is ignored, and the run makes its own backup.
+    {"EmptyMarker", markerNaming("ums_43G", ""), "Abbruch", kDllInUse, true, true},
+    {"MarkerOfGarbage",
+     [](UpdateRun& r) {
+       r.writeMarker("ums_43G", std::string("\x01\xFF garbage\r\n", 13));
+       r.holdInUse(r.install("zovres.dll"));
+     },
+     "Abbruch", kDllInUse, true, true},
+    {"MarkerWithAnOverlongName", markerNaming("ums_43G", "C:\\ZOV\\" + std::string(20000, 'x')), "Abbruch",
+     kDllInUse, true, true},
+    {"MarkerNamingAMissingFolder", markerNaming("ums_43G", "C:\\ZOV\\ZOV_SICH_U43F_2020_02_01"), "Abbruch",
+     kDllInUse, true, true},
+    {"MarkerNamingABackupOutside",
+     markerNaming("ums_43G", "D:\\outside_bak",
+                  [](UpdateRun& r) { UpdateRun::writeBackup(r.drives.host("D:\\outside_bak"), "4.3F"); }),
+     "Abbruch", kDllInUse, true, true},
+    {"MarkerNamingABackupAboveTheInstallation",
+     markerNaming("ums_43G", "..\\outside_bak",
+                  [](UpdateRun& r) { UpdateRun::writeBackup(r.drives.host("C:\\outside_bak"), "4.3F"); }),
+     "Abbruch", kDllInUse, true, true},
+    {"MarkerNamingABackupOfAnotherVersion",
+     markerNaming(
+         "ums_43G", "C:\\ZOV\\ZOV_SICH_U43E_2020_02_01",
+         [](UpdateRun& r) { UpdateRun::writeBackup(r.install("ZOV_SICH_U43E_2020_02_01"), "4.3E"); }),
+     "Abbruch", kDllInUse, true, true},
+    {"StaleMarkerOfAnotherOffer",
+     markerNaming(
+         "ums_43E", "C:\\ZOV\\ZOV_SICH_U43F_2020_02_01",
+         [](UpdateRun& r) { UpdateRun::writeBackup(r.install("ZOV_SICH_U43F_2020_02_01"), "4.3F"); }),
+     "Abbruch", kDllInUse, true, true},
 };
 
 void setServerFile(UpdateRun& r, const std::string& name, const std::string& content) {

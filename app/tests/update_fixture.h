@@ -149,6 +149,18 @@ class UpdateRun : public ::testing::Test {
     ASSERT_EQ(holders.back()->firstLine(), "locked") << hostFile;
   }
 
+  // A complete backup of version (its identification file) at the host folder, as an earlier
+  // run made it, holding a guest table of its day.
+  static void writeBackup(const stdfs::path& dir, const std::string& version) {
+    writeHostFile(dir / "ZOV_BAK_ID.txt",
+                  "Date: 01.02.2020\r\nZeit: 10:00:00\r\nName: Hotel\r\nVers: " + version + "\r\n");
+    writeHostFile(dir / "gast.dbf", "the guests of 2020");
+  }
+  // The marker an installation leaves in a staging folder while it replaces files.
+  void writeMarker(const std::string& stagingName, const std::string& text) {
+    writeHostFile(install(stagingName) / "inst_laeuft.txt", text);
+  }
+
   testing_support::TempDrives drives;
   testing_support::HttpServer server;
   std::vector<std::unique_ptr<testing_support::ChildProcess>> holders;

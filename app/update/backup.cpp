@@ -7,6 +7,7 @@
 
 #include "app/update/manifest.h"
 #include "app/window/appsys.h"
+#include "core/failure.h"
 #include "core/globals.h"
 #include "core/text.h"
 #include "platform/clock/clock.h"
@@ -106,6 +107,20 @@ void removeUnfinishedBackups(const std::string& installDir) {
       fs::removeTree(installDir + e.name);
     else
       fs::deleteFile(installDir + e.name);
+}
+
+std::string backupVersion(const std::string& dir) {
+  std::string id;
+  try {
+    id = fs::readFile(fs::withSlash(dir) + kBackupIdFile);
+  } catch (const core::RuntimeFailure&) {
+    return "";
+  }
+  const std::string label = "\r\nVers: ";
+  const std::size_t at = id.find(label);
+  if (at == std::string::npos) return "";
+  const std::size_t start = at + label.size();
+  return id.substr(start, id.find_first_of("\r\n", start) - start);
 }
 
 std::string makeBackup(const std::string& installDir, const std::string& version,

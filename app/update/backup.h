@@ -41,6 +41,8 @@ void removeUnfinishedBackups(const std::string& installDir);
 
 // A backup directory with its identification file.
 bool isCompleteBackup(const std::string& dir);
+// The version its identification file names ("Vers: "), or "" when it names none.
+std::string backupVersion(const std::string& dir);
 // The complete backup last made, or "" when there is none.
 std::string lastCompleteBackup(const std::string& installDir);
 

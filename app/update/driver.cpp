@@ -145,17 +145,38 @@ struct Interrupted {
   std::string backupDir;
 };
 
-Interrupted findInterruptedInstallation(const std::string& installDir) {
+// The backup a marker names is the way back only when it is a complete backup of the
+// installed version directly inside this installation: no name outside it, no backup of
+// another version, none without its identification file.
+bool isWayBack(const std::string& named, const std::string& installDir, const std::string& installed) {
+  if (named.empty() || named.size() > fs::maxPathLength()) return false;
+  const std::string path = fs::absolute(named);
+  if (path.empty() ||
+      core::upper(fs::parentDir(path)) != core::upper(fs::withSlash(fs::absolute(installDir))))
+    return false;
+  return core::startsWith(core::upper(fs::fileName(path)), "ZOV_SICH_U") && isCompleteBackup(path) &&
+         backupVersion(path) == installed;
+}
+
+// An earlier run's marker is honoured only in the staging directory of the version offered
+// now and only when it names the way back; any other marker is stale or made up and goes, and
+// the run makes its own backup.
+Interrupted findInterruptedInstallation(const std::string& installDir, const std::string& installed,
+                                        const std::string& offered) {
   Interrupted found;
+  const std::string offeredStaging = core::upper("ums_" + withoutDots(offered));
   for (const auto& e : fs::listDir(installDir + "ums_*", true)) {
     if (!e.isDir) continue;
-    auto named = readInstallMarker(installDir + e.name);
+    const std::string dir = installDir + e.name;
+    auto named = readInstallMarker(dir);
     if (!named) continue;
-    found.stagingDirs.push_back(installDir + e.name);
-    if (found.backupDir.empty() && isCompleteBackup(*named)) found.backupDir = *named;
+    if (core::upper(e.name) == offeredStaging && isWayBack(*named, installDir, installed)) {
+      found.stagingDirs.push_back(dir);
+      found.backupDir = fs::absolute(*named);
+    } else {
+      removeInstallMarker(dir);
+    }
   }
-  // A marker without a usable name: the last complete backup is still the way back.
-  if (!found.stagingDirs.empty() && found.backupDir.empty()) found.backupDir = lastCompleteBackup(installDir);
   return found;
 }
 
@@ -252,7 +273,7 @@ void MAIN(const std::string& callModeArg, const std::string& zovParamsArg) {
   installationChanging();  // from here on the main window's close button is refused
   nextLine();
   writeStep("Schritt 2 von 3: Bisherige Daten sichern (Version " + installed + ")");
-  const Interrupted interrupted = findInterruptedInstallation(installDir);
+  const Interrupted interrupted = findInterruptedInstallation(installDir, installed, offered);
   if (interrupted.stagingDirs.empty()) {
     const std::string backupDir = makeBackup(installDir, installed, houseName);
     rotateBackups(installDir);
