@@ -17,8 +17,16 @@ namespace {
 
 TEST_F(UpdateRun, FromTheUpdateServer) {
   publish(Offer{});
-  gt::Outcome outcome = runUpdate("U", "-sync 1");
+  // What the bar shows when the run is over: the program ends right then.
+  bool barAt100 = false;
+  gt::Outcome outcome = gt::runAsMain([&] {
+    app::APPSYS();
+    app::MAIN("U", "-sync 1");
+    auto window = platform::gui::asControl(core::globals().getOr("oDlg", core::Value()));
+    barAt100 = window && !gt::findAll(window, [](const auto& c) { return c->caption() == "100"; }).empty();
+  });
   ASSERT_EQ(outcome.how, gt::Outcome::How::Returned) << outcome.describe();
+  EXPECT_TRUE(barAt100) << "the percentage shows 100 before the program ends";
 
   // Step texts, one below the other, 35 pixels apart.
   auto texts = stepTexts();
@@ -67,23 +75,76 @@ TEST_F(UpdateRun, FromTheUpdateServer) {
   EXPECT_NE(record->find("argv[1]=[-sync 1]"), std::string::npos) << *record;
 }
 
-TEST_F(UpdateRun, ASecondRunOfTheDayInstallsFromTheCompleteStagingDirectory) {
+// ZOV writes its new version into ini.dbf only when it starts. A second run before that (started
+// after the first finished, or waiting for its lock) finds the update done: no backup of the new
+// files as the old version, nothing installed again, ZOV started.
+TEST_F(UpdateRun, ASecondRunAfterAFinishedOneFindsTheUpdateDone) {
   publish(Offer{});
   ASSERT_EQ(runUpdate().how, gt::Outcome::How::Returned);
+  ASSERT_TRUE(restartRecord().has_value());
   stdfs::remove(install("zov.exe.args"));
-  int fetchedBefore = server.totalRequests();
-  stdfs::remove(install("readme.txt"));  // the staged copy will bring it back
+  const int requestsBefore = server.totalRequests();
 
   gt::resetProgram();
-  gt::Outcome outcome = runUpdate();
+  const gt::Outcome outcome = runUpdate();
   ASSERT_EQ(outcome.how, gt::Outcome::How::Returned) << outcome.describe();
-  EXPECT_TRUE(stdfs::is_directory(install("ZOV_SICH_U43F_" + today() + "(02)")));
+  EXPECT_FALSE(stdfs::exists(install("ZOV_SICH_U43F_" + today() + "(02)"))) << "no backup of 4.3G as 4.3F";
   EXPECT_EQ(readHostFile(install("readme.txt")), "new readme\r\n");
-  // Only the manifest was read again (by the driver and by the download), no file.
-  EXPECT_EQ(server.totalRequests() - fetchedBefore, 2);
-  auto record = restartRecord();
-  ASSERT_TRUE(record.has_value());
-  EXPECT_NE(record->find("argv[1]=[ ]"), std::string::npos) << "the default parameter string is one blank";
+  EXPECT_EQ(server.totalRequests() - requestsBefore, 1) << "only the driver's manifest";
+  EXPECT_TRUE(restartRecord().has_value());
+}
+
+// After the backup was put back (the old program file with it), a run for the same offer installs
+// from the complete staging directory without downloading again, but only while the staged
+// files are still the ones downloaded.
+TEST_F(UpdateRun, ARunAfterTheBackupWasPutBackInstallsFromTheStagingDirectoryWhileItIsWhole) {
+  struct Case {
+    const char* what;
+    std::function<void(UpdateRun&)> change;  // what happened to the staged files meanwhile
+    bool fetchedAgain;
+  };
+  const Case cases[] = {
+      {"as downloaded", [](UpdateRun&) {}, false},
+      {"a staged program of the same size but other bytes",
+       [](UpdateRun& r) {
+         std::string other = r.programBytes;
+         other[other.size() / 2] ^= 0x01;
+         writeHostFile(r.install("ums_43G") / "zov.exe", other);
+       },
+       true},
+      {"a zeroed readme",
+       [](UpdateRun& r) { writeHostFile(r.install("ums_43G") / "readme.txt", std::string(12, '\0')); }, true},
+  };
+  publish(Offer{});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gt::resetProgram();
+    freshInstallation();
+    ASSERT_EQ(runUpdate().how, gt::Outcome::How::Returned);
+    ASSERT_TRUE(restartRecord().has_value());
+    stdfs::remove(install("zov.exe.args"));
+    for (const auto& e : stdfs::directory_iterator(install("ZOV_SICH_U43F_" + today())))
+      if (e.path().filename() != "ZOV_BAK_ID.txt")
+        stdfs::copy_file(e.path(), install(e.path().filename().string()),
+                         stdfs::copy_options::overwrite_existing);
+    c.change(*this);
+    const int fetchedBefore = server.totalRequests();
+    const int readmeBefore = server.requestCount("/zov/program/readme.txt");
+
+    gt::resetProgram();
+    const gt::Outcome outcome = runUpdate();
+    ASSERT_EQ(outcome.how, gt::Outcome::How::Returned) << outcome.describe();
+    EXPECT_TRUE(stdfs::is_directory(install("ZOV_SICH_U43F_" + today() + "(02)")));
+    EXPECT_EQ(readHostFile(install("readme.txt")), "new readme\r\n");
+    EXPECT_TRUE(readHostFile(install("zov.exe")) == programBytes);
+    EXPECT_EQ(server.requestCount("/zov/program/readme.txt") - readmeBefore, c.fetchedAgain ? 1 : 0);
+    if (!c.fetchedAgain) {
+      EXPECT_EQ(server.totalRequests() - fetchedBefore, 2) << "only the manifest, twice";
+    }
+    auto record = restartRecord();
+    ASSERT_TRUE(record.has_value());
+    EXPECT_NE(record->find("argv[1]=[ ]"), std::string::npos) << "the default parameter string is one blank";
+  }
 }
 
 TEST_F(UpdateRun, FromALocalManifestDirectory) {
@@ -102,17 +163,50 @@ TEST_F(UpdateRun, FromALocalManifestDirectory) {
 }
 
 // What a killed run left beside the installation's files goes with the next run: an
-// unfinished backup and a replacement that never took its file's place.
+// unfinished backup and a replacement that never took its file's place. What cannot go (a
+// file held in use) stays out of the way: the backup is built in a folder of its own.
 TEST_F(UpdateRun, LeftoversOfAKilledRunAreRemovedAndNotBackedUp) {
+  const std::string leftover = "ZOV_SICH_TEMP_U43F_" + today();
+  struct Case {
+    const char* what;
+    std::function<void(UpdateRun&)> leave;
+    bool stays;  // the leftover cannot be removed
+  };
+  const Case cases[] = {
+      {"an unfinished backup",
+       [&](UpdateRun& r) { writeHostFile(r.install(leftover) / "gast.dbf", "part of the guests"); }, false},
+      {"a file with the unfinished backup's name",
+       [&](UpdateRun& r) { writeHostFile(r.install(leftover), "a file"); }, false},
+      {"a dangling link with that name",
+       [&](UpdateRun& r) { stdfs::create_symlink(r.drives.root() / "nowhere", r.install(leftover)); }, false},
+      {"an unfinished backup with a file in use and a foreign file",
+       [&](UpdateRun& r) {
+         writeHostFile(r.install(leftover) / "zov.exe", "half a program");
+         writeHostFile(r.install(leftover) / "fremd.txt", "not from this installation");
+         r.holdInUse(r.install(leftover) / "zov.exe");
+       },
+       true},
+  };
   publish(Offer{});
-  writeHostFile(install("ZOV_SICH_TEMP_U43F_" + today()) / "gast.dbf", "part of the guests");
-  writeHostFile(install("~zov~readme.txt"), "half a readme");
-  const gt::Outcome outcome = runUpdate();
-  ASSERT_EQ(outcome.how, gt::Outcome::How::Returned) << outcome.describe();
-  EXPECT_FALSE(stdfs::exists(install("ZOV_SICH_TEMP_U43F_" + today())));
-  EXPECT_FALSE(stdfs::exists(install("~zov~readme.txt")));
-  EXPECT_FALSE(stdfs::exists(install("ZOV_SICH_U43F_" + today()) / "~zov~readme.txt"));
-  EXPECT_EQ(readHostFile(install("readme.txt")), "new readme\r\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gt::resetProgram();
+    freshInstallation();
+    const std::string before = readHostFile(install("readme.txt"));
+    c.leave(*this);
+    writeHostFile(install("~zov~readme.txt"), "half a readme");
+    const gt::Outcome outcome = runUpdate();
+    ASSERT_EQ(outcome.how, gt::Outcome::How::Returned) << outcome.describe();
+    EXPECT_EQ(stdfs::exists(stdfs::symlink_status(install(leftover))), c.stays);
+    EXPECT_FALSE(stdfs::exists(install("~zov~readme.txt")));
+    const stdfs::path backup = install("ZOV_SICH_U43F_" + today());
+    EXPECT_EQ(readHostFile(backup / "readme.txt"), before);
+    EXPECT_TRUE(readHostFile(backup / "zov.exe") == programBytes);
+    EXPECT_FALSE(stdfs::exists(backup / "~zov~readme.txt"));
+    EXPECT_FALSE(stdfs::exists(backup / "fremd.txt"));
+    EXPECT_EQ(readHostFile(install("readme.txt")), "new readme\r\n");
+    holders.clear();
+  }
 }
 
 // Manifests as servers and editors elsewhere write them: rows ending in LF or CR alone, a
@@ -193,9 +287,10 @@ TEST_F(UpdateRun, AStagingDirectoryThatNoLongerMatchesTheOfferIsFetchedAgain) {
 struct Ending {
   const char* name;
   std::function<void(UpdateRun&)> prepare;
-  std::string boxTitle;  // "" when the run ends without a box
-  std::string boxStart;  // the box text begins with this
-  bool advice = false;   // the recovery advice follows
+  std::string boxTitle;            // "" when the run ends without a box
+  std::string boxStart;            // the box text begins with this
+  bool advice = false;             // the recovery advice follows
+  bool namesTodaysBackup = false;  // the box names the backup this run made as the way back
 };
 
 void PrintTo(const Ending& e, std::ostream* os) {
@@ -231,6 +326,11 @@ TEST_P(UpdateEnding, EndsWithItsMessageAndLeavesTheInstallationRecoverable) {
     EXPECT_TRUE(core::startsWith(box->text, e.boxStart)) << box->text;
     const std::string adviceText = "ZOV kann eventuell nicht mehr gestartet werden.";
     EXPECT_EQ(box->text.find(adviceText) != std::string::npos, e.advice) << box->text;
+    const std::string named = "Die letzte vollständige Datensicherung liegt im Verzeichnis\r\n"_w;
+    if (e.namesTodaysBackup) {
+      EXPECT_NE(box->text.find(named + "C:\\ZOV\\ZOV_SICH_U43F_" + today() + "\r\n"), std::string::npos)
+          << box->text;
+    }
     gt::pressBoxButton(box->buttons.size() > 1 ? "Nein" : "OK");
   }
   gt::Outcome outcome = run.wait();
@@ -262,6 +362,19 @@ std::string longReadme() {
     text += "Zeile " + std::to_string(line * 7919 % 100003) + "\r\n";
   return text;
 }
+
+// An earlier run's marker in a staging folder, naming a backup; zovres.dll is in use, so the run
+// ends while it replaces program files and its box names the way back.
+std::function<void(UpdateRun&)> markerNaming(const std::string& staging, const std::string& backup,
+                                             std::function<void(UpdateRun&)> also = {}) {
+  return [=](UpdateRun& r) {
+    r.writeMarker(staging, "Einspielen begonnen: 01.02.2020 10:00:00\r\nSicherung: " + backup + "\r\n");
+    if (also) also(r);
+    r.holdInUse(r.install("zovres.dll"));
+  };
+}
+
+const std::string kDllInUse = "Die Datei Datei >> C:\\ZOV\\zovres.dll <<";
 
 const Ending kEndings[] = {
     {"NoZovExeRow", [](UpdateRun& r) { setServerFile(r, "dir_upd.txt", "a.dll\t4.3G\r\n"); }, "Abbruch",
@@ -314,6 +427,36 @@ const Ending kEndings[] = {
                             "text/html");
      },
      "Abbruch", "Die Datei zovres.dll konnte nicht heruntergeladen werden"},
+    // Markers that do not name the way back: each is ignored, and the run makes its own backup.
+    {"EmptyMarker", markerNaming("ums_43G", ""), "Abbruch", kDllInUse, true, true},
+    {"MarkerOfGarbage",
+     [](UpdateRun& r) {
+       r.writeMarker("ums_43G", std::string("\x01\xFF garbage\r\n", 13));
+       r.holdInUse(r.install("zovres.dll"));
+     },
+     "Abbruch", kDllInUse, true, true},
+    {"MarkerWithAnOverlongName", markerNaming("ums_43G", "C:\\ZOV\\" + std::string(20000, 'x')), "Abbruch",
+     kDllInUse, true, true},
+    {"MarkerNamingAMissingFolder", markerNaming("ums_43G", "C:\\ZOV\\ZOV_SICH_U43F_2020_02_01"), "Abbruch",
+     kDllInUse, true, true},
+    {"MarkerNamingABackupOutside",
+     markerNaming("ums_43G", "D:\\outside_bak",
+                  [](UpdateRun& r) { UpdateRun::writeBackup(r.drives.host("D:\\outside_bak"), "4.3F"); }),
+     "Abbruch", kDllInUse, true, true},
+    {"MarkerNamingABackupAboveTheInstallation",
+     markerNaming("ums_43G", "..\\outside_bak",
+                  [](UpdateRun& r) { UpdateRun::writeBackup(r.drives.host("C:\\outside_bak"), "4.3F"); }),
+     "Abbruch", kDllInUse, true, true},
+    {"MarkerNamingABackupOfAnotherVersion",
+     markerNaming(
+         "ums_43G", "C:\\ZOV\\ZOV_SICH_U43E_2020_02_01",
+         [](UpdateRun& r) { UpdateRun::writeBackup(r.install("ZOV_SICH_U43E_2020_02_01"), "4.3E"); }),
+     "Abbruch", kDllInUse, true, true},
+    {"StaleMarkerOfAnotherOffer",
+     markerNaming(
+         "ums_43E", "C:\\ZOV\\ZOV_SICH_U43F_2020_02_01",
+         [](UpdateRun& r) { UpdateRun::writeBackup(r.install("ZOV_SICH_U43F_2020_02_01"), "4.3F"); }),
+     "Abbruch", kDllInUse, true, true},
 };
 
 void setServerFile(UpdateRun& r, const std::string& name, const std::string& content) {

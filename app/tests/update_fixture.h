@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "platform/fs/fs.h"
 #include "platform/gui/testing/gui_testing.h"
 #include "platform/http/request.h"
+#include "tests/support/child_process.h"
 #include "tests/support/http_server.h"
 #include "tests/support/installation.h"
 #include "tests/support/temp_drives.h"
@@ -140,8 +142,28 @@ class UpdateRun : public ::testing::Test {
     return texts;
   }
 
+  // Another program holds the file in use (a write lock) until the test ends.
+  void holdInUse(const stdfs::path& hostFile) {
+    holders.push_back(std::make_unique<testing_support::ChildProcess>(
+        testing_support::holdLockExe(), std::vector<std::string>{hostFile.string(), "write"}));
+    ASSERT_EQ(holders.back()->firstLine(), "locked") << hostFile;
+  }
+
+  // A complete backup of version (its identification file) at the host folder, as an earlier
+  // run made it, holding a guest table of its day.
+  static void writeBackup(const stdfs::path& dir, const std::string& version) {
+    writeHostFile(dir / "ZOV_BAK_ID.txt",
+                  "Date: 01.02.2020\r\nZeit: 10:00:00\r\nName: Hotel\r\nVers: " + version + "\r\n");
+    writeHostFile(dir / "gast.dbf", "the guests of 2020");
+  }
+  // The marker an installation leaves in a staging folder while it replaces files.
+  void writeMarker(const std::string& stagingName, const std::string& text) {
+    writeHostFile(install(stagingName) / "inst_laeuft.txt", text);
+  }
+
   testing_support::TempDrives drives;
   testing_support::HttpServer server;
+  std::vector<std::unique_ptr<testing_support::ChildProcess>> holders;
   std::string programBytes;
   platform::http::Timeouts saved_;
 };

@@ -186,6 +186,44 @@ TEST_F(InterruptedRun, AfterAKilledInstallationAFailureNamesTheCompleteBackup) {
   expectNeverMixed(r);
 }
 
+// The marker outlives a rebuild of the staging folder that fails half way. Run 1 is killed
+// before zov.exe is replaced; the offer gains a file, and run 2 cannot empty the staging folder
+// (its zov.exe is in use); run 3 fails at the DLL in use. Run 3 makes no backup of the mixture
+// and names the backup of the old version as the way back.
+TEST_F(InterruptedRun, TheMarkerOutlivesAStagingFolderThatCouldNotBeRebuilt) {
+  publish(Offer{});
+  auto first = startUpdater({"stop-before", "C:\\ZOV\\zov.exe"});
+  ASSERT_EQ(first->firstLine(), "replacing C:\\ZOV\\zov.exe");
+  first->kill();
+  const std::string backup = "ZOV_SICH_U43F_" + today();
+  ASSERT_EQ(versionOf(install()).rfind("mixed", 0), 0u) << versionOf(install());
+
+  Offer grown;
+  grown.extraRows = {"extra.txt\t4.3G"};
+  publish(grown);
+  writeHostFile(serverDir() / "extra.txt", "one more");
+  {
+    ChildProcess holder(testing_support::holdLockExe(), {install("ums_43G/zov.exe").string(), "write"});
+    ASSERT_EQ(holder.firstLine(), "locked");
+    const Rerun second = rerun();
+    EXPECT_EQ(second.outcome.how, gt::Outcome::How::Ended) << second.outcome.describe();
+    ASSERT_TRUE(second.box.has_value());
+    EXPECT_NE(second.box->text.find("C:\\ZOV\\ums_43G"), std::string::npos) << second.box->text;
+  }
+  EXPECT_TRUE(stdfs::exists(install("ums_43G") / app::kInstallMarker));
+
+  gt::resetProgram();
+  ChildProcess dll(testing_support::holdLockExe(), {install("zovres.dll").string(), "write"});
+  ASSERT_EQ(dll.firstLine(), "locked");
+  const Rerun third = rerun();
+  EXPECT_EQ(third.outcome.how, gt::Outcome::How::Ended) << third.outcome.describe();
+  ASSERT_TRUE(third.box.has_value());
+  EXPECT_NE(third.box->text.find(kNamesBackup + "\r\nC:\\ZOV\\" + backup + "\r\n"), std::string::npos)
+      << third.box->text;
+  EXPECT_EQ(backupFolders(), std::set<std::string>{backup}) << "no backup of the mixed installation";
+  expectNeverMixed(third);
+}
+
 // A second updater on the same installation while the first is installing: it says so and
 // ends without touching anything; the first then completes.
 TEST_F(InterruptedRun, ASecondUpdaterIsRefusedAndTheFirstCompletes) {

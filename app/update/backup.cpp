@@ -7,6 +7,7 @@
 
 #include "app/update/manifest.h"
 #include "app/window/appsys.h"
+#include "core/failure.h"
 #include "core/globals.h"
 #include "core/text.h"
 #include "platform/clock/clock.h"
@@ -102,7 +103,24 @@ bool isCompleteBackup(const std::string& dir) {
 
 void removeUnfinishedBackups(const std::string& installDir) {
   for (const auto& e : fs::listDir(installDir + kUnfinishedBackupPrefix + "*", true))
-    if (e.isDir) fs::removeTree(installDir + e.name);
+    if (e.isDir)
+      fs::removeTree(installDir + e.name);
+    else
+      fs::deleteFile(installDir + e.name);
+}
+
+std::string backupVersion(const std::string& dir) {
+  std::string id;
+  try {
+    id = fs::readFile(fs::withSlash(dir) + kBackupIdFile);
+  } catch (const core::RuntimeFailure&) {
+    return "";
+  }
+  const std::string label = "\r\nVers: ";
+  const std::size_t at = id.find(label);
+  if (at == std::string::npos) return "";
+  const std::size_t start = at + label.size();
+  return id.substr(start, id.find_first_of("\r\n", start) - start);
 }
 
 std::string makeBackup(const std::string& installDir, const std::string& version,
@@ -115,9 +133,24 @@ std::string makeBackup(const std::string& installDir, const std::string& version
   // The backup is built under a name no backup has and gets its real name only when it is
   // complete: a backup interrupted by a full disk or a kill never passes for a whole one.
   removeUnfinishedBackups(installDir);
-  const std::string building = installDir + kUnfinishedBackupPrefix +
-                               backupDir.substr(installDir.size() + std::string("ZOV_SICH_").size());
-  if (!fs::makeDir(building)) XERR(cannotMake);
+  // Built in a folder this run makes new and empty: whatever an earlier run left under that
+  // name and could not be removed (a file, a link, a folder with a file in use) neither blocks
+  // the backup nor gets into it.
+  const std::string unfinished = installDir + kUnfinishedBackupPrefix +
+                                 backupDir.substr(installDir.size() + std::string("ZOV_SICH_").size());
+  std::string building = unfinished;
+  for (int n = 2; n < 1000; ++n) {
+    // Also what the listing does not show (a link that leads nowhere).
+    const fs::EntryKind there = fs::entryKind(building);
+    if (there == fs::EntryKind::Directory) {
+      fs::removeTree(building);
+    } else if (there != fs::EntryKind::None) {
+      fs::deleteFile(building);
+    }
+    if (fs::entryKind(building) == fs::EntryKind::None) break;
+    building = unfinished + "_" + std::to_string(n);
+  }
+  if (fs::entryKind(building) != fs::EntryKind::None || !fs::makeDir(building)) XERR(cannotMake);
   auto fail = [&](const std::string& message) {
     fs::removeTree(building);
     XERR(message);
@@ -126,8 +159,10 @@ std::string makeBackup(const std::string& installDir, const std::string& version
   double total = 0;
   std::vector<fs::DirEntry> files;
   for (auto& f : fs::listDir(installDir + "*.*", false)) {
-    // The updater's own lock and the replacements it is building are no part of ZOV.
-    if (core::upper(f.name) == core::upper(kRunLockFile) || fs::isTempName(f.name)) continue;
+    // The updater's own files and the replacements it is building are no part of ZOV.
+    if (core::upper(f.name) == core::upper(kRunLockFile) ||
+        core::upper(f.name) == core::upper(kCompletedFile) || fs::isTempName(f.name))
+      continue;
     total += static_cast<double>(f.size);
     files.push_back(std::move(f));
   }

@@ -21,6 +21,8 @@ inline constexpr const char* kBackupIdFile = "ZOV_BAK_ID.txt";
 inline constexpr const char* kUnfinishedBackupPrefix = "ZOV_SICH_TEMP_";
 // The file in the installation that one running updater holds locked; no part of ZOV.
 inline constexpr const char* kRunLockFile = "zovupd.lck";
+// The updater's record of the version it installed completely (completion.h); no part of ZOV.
+inline constexpr const char* kCompletedFile = "zovupd_fertig.txt";
 
 // Copies every plain file of the installation directory into a new backup directory and
 // writes ZOV_BAK_ID.txt there; advances nSiz1, nAnz1 and nStepR. The backup is built under a
@@ -36,11 +38,13 @@ std::string makeBackup(const std::string& installDir, const std::string& version
 using BackupObserver = std::function<void(const std::string& fileName)>;
 void setBackupObserver(BackupObserver observer);
 
-// Removes what interrupted backups left under the temporary name.
+// Removes what interrupted backups left under the temporary name (folders, files, links).
 void removeUnfinishedBackups(const std::string& installDir);
 
 // A backup directory with its identification file.
 bool isCompleteBackup(const std::string& dir);
+// The version its identification file names ("Vers: "), or "" when it names none.
+std::string backupVersion(const std::string& dir);
 // The complete backup last made, or "" when there is none.
 std::string lastCompleteBackup(const std::string& installDir);
 

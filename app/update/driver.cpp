@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/update/backup.h"
+#include "app/update/completion.h"
 #include "app/update/discovery.h"
 #include "app/update/download.h"
 #include "app/update/install.h"
@@ -145,17 +146,38 @@ struct Interrupted {
   std::string backupDir;
 };
 
-Interrupted findInterruptedInstallation(const std::string& installDir) {
+// The backup a marker names is the way back only when it is a complete backup of the
+// installed version directly inside this installation: no name outside it, no backup of
+// another version, none without its identification file.
+bool isWayBack(const std::string& named, const std::string& installDir, const std::string& installed) {
+  if (named.empty() || named.size() > fs::maxPathLength()) return false;
+  const std::string path = fs::absolute(named);
+  if (path.empty() ||
+      core::upper(fs::parentDir(path)) != core::upper(fs::withSlash(fs::absolute(installDir))))
+    return false;
+  return core::startsWith(core::upper(fs::fileName(path)), "ZOV_SICH_U") && isCompleteBackup(path) &&
+         backupVersion(path) == installed;
+}
+
+// An earlier run's marker is honoured only in the staging directory of the version offered
+// now and only when it names the way back; any other marker is stale or made up and goes, and
+// the run makes its own backup.
+Interrupted findInterruptedInstallation(const std::string& installDir, const std::string& installed,
+                                        const std::string& offered) {
   Interrupted found;
+  const std::string offeredStaging = core::upper("ums_" + withoutDots(offered));
   for (const auto& e : fs::listDir(installDir + "ums_*", true)) {
     if (!e.isDir) continue;
-    auto named = readInstallMarker(installDir + e.name);
+    const std::string dir = installDir + e.name;
+    auto named = readInstallMarker(dir);
     if (!named) continue;
-    found.stagingDirs.push_back(installDir + e.name);
-    if (found.backupDir.empty() && isCompleteBackup(*named)) found.backupDir = *named;
+    if (core::upper(e.name) == offeredStaging && isWayBack(*named, installDir, installed)) {
+      found.stagingDirs.push_back(dir);
+      found.backupDir = fs::absolute(*named);
+    } else {
+      removeInstallMarker(dir);
+    }
   }
-  // A marker without a usable name: the last complete backup is still the way back.
-  if (!found.stagingDirs.empty() && found.backupDir.empty()) found.backupDir = lastCompleteBackup(installDir);
   return found;
 }
 
@@ -226,9 +248,16 @@ void MAIN(const std::string& callModeArg, const std::string& zovParamsArg) {
   }
 
   const std::string installDir = core::memberOf(chosen, "Dir").text();
-  const std::string houseName = core::memberOf(chosen, "Name").text();
-  const std::string installed = core::memberOf(chosen, "Vers").text();
   auto runLock = lockInstallation(installDir);
+  // What the installation says is read again now that no other updater can change it: one
+  // that held the lock before may have finished meanwhile.
+  if (Value now = DIRINFO(installDir); !now.isNil()) chosen = now;
+  const std::string houseName = core::memberOf(chosen, "Name").text();
+  // ini.dbf names the new version only once ZOV has started; until then the updater's own
+  // record tells that an update was completed.
+  std::string installed = core::memberOf(chosen, "Vers").text();
+  const std::string completed = completedUpdate(installDir);
+  if (withoutDots(completed) > withoutDots(installed)) installed = completed;
 
   platform::thread::start("Upd_Progress", [] {
     platform::thread::cargo() = ui::classes::ZTHREAD().create();
@@ -237,6 +266,27 @@ void MAIN(const std::string& callModeArg, const std::string& zovParamsArg) {
 
   renameOldBackups(installDir);
   testVersions(installed, offered);
+
+  auto restartZov = [&] {
+    nextLine();
+    writeStep("Schritt 4 von 3: ZOV erneut aufrufen");
+    showFinishedProgress();
+    fs::setCurrentDir(installDir);
+    // The update's files are in place. The lock goes before ZOV.EXE is started: a program
+    // starting from this one must not carry it, not even for the moment before it runs.
+    runLock.reset();
+    // The update is complete either way; a program that cannot be started is told, not hidden.
+    if (!platform::proc::startProgram(installDir + "ZOV.EXE", zovParams, installDir))
+      platform::gui::messageBox(
+          "Der Update ist abgeschlossen, aber ZOV.EXE konnte nicht gestartet werden."_w + ycr +
+          "Bitte starten Sie ZOV selbst.");
+  };
+  // The offered version was installed completely by an earlier run (ZOV has not started since):
+  // nothing to back up or install again.
+  if (!completed.empty() && withoutDots(completed) == withoutDots(offered)) {
+    restartZov();
+    return;
+  }
 
   if (core::startsWith(callMode, "G")) platform::thread::sleepHundredths(100);
 
@@ -252,7 +302,7 @@ void MAIN(const std::string& callModeArg, const std::string& zovParamsArg) {
   installationChanging();  // from here on the main window's close button is refused
   nextLine();
   writeStep("Schritt 2 von 3: Bisherige Daten sichern (Version " + installed + ")");
-  const Interrupted interrupted = findInterruptedInstallation(installDir);
+  const Interrupted interrupted = findInterruptedInstallation(installDir, installed, offered);
   if (interrupted.stagingDirs.empty()) {
     const std::string backupDir = makeBackup(installDir, installed, houseName);
     rotateBackups(installDir);
@@ -284,21 +334,15 @@ void MAIN(const std::string& callModeArg, const std::string& zovParamsArg) {
 
   setStep(4);
   installStaged(selected, g.get("cUmsDir").text(), installDir);
-  // The installation is whole again: no marker of an earlier version's run may outlive it.
+  // A second run before ZOV has started must not take this installation for the old version.
+  // Without the record (disk full) such a run only does the update once more, as it always did.
+  std::vector<std::string> installedNames;
+  for (const auto& row : selected) installedNames.push_back(UPD_FNAME(row));
+  recordCompletedUpdate(installDir, offered, installedNames);
+  // The installation is whole again: no marker of an earlier run may outlive it.
   for (const auto& dir : interrupted.stagingDirs) removeInstallMarker(dir);
 
-  g.set("nStep", 5);
-  nextLine();
-  writeStep("Schritt 4 von 3: ZOV erneut aufrufen");
-
-  fs::setCurrentDir(installDir);
-  // The update's files are in place. The lock goes before ZOV.EXE is started: a program
-  // starting from this one must not carry it, not even for the moment before it runs.
-  runLock.reset();
-  // The update is complete either way; a program that cannot be started is told, not hidden.
-  if (!platform::proc::startProgram(installDir + "ZOV.EXE", zovParams, installDir))
-    platform::gui::messageBox("Der Update ist abgeschlossen, aber ZOV.EXE konnte nicht gestartet werden."_w +
-                              ycr + "Bitte starten Sie ZOV selbst.");
+  restartZov();
 }
 
 }  // namespace app

@@ -139,10 +139,17 @@ void removeInstallMarker(const std::string& stagingDir) {
 }
 
 bool resetStagingDir(const std::string& stagingDir) {
-  const std::optional<std::string> interrupted = readInstallMarker(stagingDir);
-  if (!fs::removeTree(stagingDir) || !fs::makeDir(stagingDir)) return false;
-  // The installation is still part old, part new until the new fill is installed.
-  return !interrupted || writeInstallMarker(stagingDir, *interrupted);
+  if (!readInstallMarker(stagingDir)) return fs::removeTree(stagingDir) && fs::makeDir(stagingDir);
+  // The installation is still part old, part new until the new fill is installed: the marker
+  // stays where it is through every rebuild, so that a rebuild stopped half way (a file in
+  // use, a kill) never loses it. Everything else goes.
+  bool emptied = true;
+  for (const auto& e : fs::listDir(fs::withSlash(stagingDir) + "*.*", true)) {
+    if (core::upper(e.name) == core::upper(kInstallMarker)) continue;
+    const std::string path = fs::withSlash(stagingDir) + e.name;
+    if (!(e.isDir ? fs::removeTree(path) : fs::deleteFile(path))) emptied = false;
+  }
+  return emptied;
 }
 
 // --- staging and installing -------------------------------------------------------------------

@@ -66,7 +66,8 @@ void removeInstallMarker(const std::string& stagingDir);
 
 // Empties the staging directory for a new fill. Whatever stands in its place that is not a
 // real directory (a link) is removed itself, never what it points to; the marker of an
-// interrupted installation is kept. False when no empty real directory could be made.
+// interrupted installation is never removed, not even for a moment. False when no empty real
+// directory (but for the marker) could be made.
 bool resetStagingDir(const std::string& stagingDir);
 
 }  // namespace app
