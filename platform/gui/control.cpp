@@ -417,6 +417,10 @@ void Control::setValue(const core::Value& v) {
   onGui([&] { detail::setValueOf(*this, v); });
 }
 
+bool Control::edited() const {
+  return onGui([&] { return impl().edited; });
+}
+
 void Control::setTabStop(bool on) {
   onGui([&] {
     impl_->tabStop = on;

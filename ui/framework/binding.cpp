@@ -80,6 +80,8 @@ bool changed(const gui::Control::Ref& ref, const Value& cargo) {
   if (typIs(typ, "D")) return differs(shownDate(text), wert0);
   if ((typIs(typ, "C") || typIs(typ, "M")) && wert0.isText())
     return core::alltrim(textOf(XP_GETCONV(Value(ref)))) != core::alltrim(wert0.text());
+  // Without a starting text the control's own edited state tells.
+  if (typIs(typ, "C") || typIs(typ, "M")) return c.edited();
   return false;
 }
 

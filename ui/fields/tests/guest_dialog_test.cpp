@@ -1,0 +1,147 @@
+// A dialog as the hotel's programs build it, run by its own program thread: a main window
+// (yMDI) with its status line, and in it a framework dialog of XSLE fields whose Escape and
+// close button ask the save question (XCP_BACK) and whose Enter saves. The operator's hands
+// (keys, the close buttons, the answers in the boxes) come from the test, as the window system
+// delivers them.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include "core/functions.h"
+#include "core/globals.h"
+#include "core/object.h"
+#include "core/text.h"
+#include "fields_fixture.h"
+#include "platform/gui/codes.h"
+#include "platform/gui/events.h"
+#include "ui/fields/entry_field.h"
+#include "ui/fields/write_back.h"
+#include "ui/framework/binding.h"
+#include "ui/framework/closing.h"
+#include "ui/framework/focus.h"
+#include "ui/framework/tests/framework_fixture.h"
+
+namespace gui = platform::gui;
+namespace t = platform::gui::testing;
+namespace fw = ui::framework;
+using namespace core::literals;
+using core::Value;
+using namespace std::chrono_literals;
+
+namespace {
+
+Value action(std::function<Value(const Value& obj)> fn) {
+  return Value(core::Callback(
+      [fn = std::move(fn)](const std::vector<Value>& a) { return fn(a.size() > 2 ? a[2] : Value()); }));
+}
+
+// What the program thread built, for the operator's hands.
+struct Card {
+  std::shared_ptr<gui::Dialog> main;
+  gui::Control::Ref status;
+  Value dialog;
+  gui::Control::Ref name, amount, arrival, note, hour;
+  std::atomic<bool> ready{false};
+  std::atomic<int> saves{0};
+  std::atomic<int> hourRuleRuns{0};  // the hour field's own validation
+  std::string savedNote;             // the note as the save action read it
+};
+
+class GuestDialogTest : public FieldsTest {
+ protected:
+  void SetUp() override {
+    FieldsTest::SetUp();
+    auto& g = core::globals();
+    g.declare("cName", "Meier");
+    g.declare("nUmsatz", 100.0);
+    g.declare("dAnreise", Value(core::Date::fromYmd(2026, 12, 20)));
+    g.declare("mNotiz", "");
+    g.declare("nStunde", 12);
+  }
+
+  // Runs the program: the main window, the card in it, the card's loop, then the main
+  // window's loop until it is closed.
+  std::unique_ptr<t::MainRun> runCard(gui::Size mainSize = {800, 560}) {
+    auto card = card_;
+    auto run = std::make_unique<t::MainRun>([card, mainSize] {
+      framework_test::HostMainWindow host({0, 0}, mainSize);
+      card->main = host.main;
+      card->status = host.text;
+      const Value save = action([card](const Value& obj) {
+        const Value bound = fw::XP_CHILD(obj, "HAT_VAR");
+        for (const Value& f : bound.elements()) ui::fields::XP_GET(f);
+        card->savedNote = fw::XP_GETDATA(obj, "mNotiz").textOr("");
+        ++card->saves;
+        return Value(true);
+      });
+      const Value back = action([save](const Value& obj) {
+        fw::XCP_BACK(obj, Value(), Value(), save);
+        return Value();
+      });
+      const Value ok = action([save](const Value& obj) {
+        save.call({obj, Value(), obj});
+        fw::XCP_BACK(obj, Value(""));  // closed without a question: saved just now
+        return Value();
+      });
+      card->dialog = fw::XDLG(
+          Value(), "Gast", core::arr(500, 300, "F"), "C",
+          core::arr(core::arr(Value(), back, gui::key::kEscape), core::arr(Value(), ok, gui::key::kEnter)));
+      const Value area(static_cast<gui::Dialog&>(*gui::requireControl(card->dialog)).drawingArea());
+      card->name = gui::requireControl(ui::fields::XSLE(area, "Name", core::arr("cName", "C", 20)));
+      card->amount =
+          gui::requireControl(ui::fields::XSLE(area, "Umsatz", core::arr("nUmsatz", "N", 7, 2, true)));
+      card->arrival = gui::requireControl(ui::fields::XSLE(area, "Anreise", core::arr("dAnreise", "D", 8)));
+      card->note = gui::requireControl(ui::fields::XSLE(area, "Notiz", core::arr("mNotiz", "M", 80)));
+      const Value hourRule = action([card](const Value&) {
+        ++card->hourRuleRuns;
+        return Value(true);
+      });
+      card->hour = gui::requireControl(ui::fields::XSLE(area, "Stunde", core::arr("nStunde", "N3", 2),
+                                                        Value(), Value(), Value(), hourRule));
+      card->ready = true;
+      fw::XP_LOOP(card->dialog);
+      while (host.main->isCreated()) gui::handleEvent(gui::nextEvent(10));
+    });
+    EXPECT_TRUE(t::waitUntil([card] { return card->ready.load(); }));
+    return run;
+  }
+
+  gui::Control::Ref dialog() const { return gui::requireControl(card_->dialog); }
+  // The operator clicks into a field: it has the focus once the program has marked it.
+  void focus(const gui::Control::Ref& field) {
+    field->setFocus();
+    ASSERT_TRUE(t::waitUntil([&] { return field->hasFocus(); }));
+  }
+  std::string answerBox(const std::string& button) {
+    auto box = t::waitForBox();
+    if (!box) return "(no box)";
+    EXPECT_TRUE(t::pressBoxButton(button)) << button;
+    return box->text;
+  }
+  // The program ends as the operator closes the main window.
+  void endProgram(t::MainRun& run) {
+    t::closeWindow(card_->main);
+    if (t::waitUntil([&] { return !run.running(); }, 3s)) return;
+    answerBox("Nein");  // the card was still open and asks
+  }
+
+  std::shared_ptr<Card> card_ = std::make_shared<Card>();
+};
+
+TEST_F(GuestDialogTest, ATypedNoteWithoutAStartingTextIsAChange) {
+  core::globals().set("mNotiz", Value());  // a note never written: no text to compare with, none
+                                           // to write back; the save action reads the field
+  auto run = runCard();
+  focus(card_->note);
+  t::typeText(card_->note, "Allergie");
+  t::pressProgramKey(card_->note, gui::key::kEscape);
+  EXPECT_EQ(answerBox("Ja"), "Möchten Sie die Änderungen sichern ?"_w);
+  EXPECT_TRUE(t::waitUntil([&] { return !dialog()->isCreated(); }));
+  endProgram(*run);
+  EXPECT_EQ(run->wait().how, t::Outcome::How::Returned);
+  EXPECT_EQ(card_->saves, 1);
+  EXPECT_EQ(card_->savedNote, "Allergie");
+}
+
+}  // namespace
