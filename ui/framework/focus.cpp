@@ -5,7 +5,7 @@
 #include "platform/gui/codes.h"
 #include "platform/gui/control.h"
 #include "platform/gui/events.h"
-#include "ui/framework/layout.h"
+#include "ui/framework/dialog_builder.h"
 
 namespace ui::framework {
 
@@ -49,8 +49,9 @@ void XP_LOOP(const Value& dialogValue) {
     last = e;
     gui::Control::Ref main = gui::asControl(core::globals().getOr("yMDI", Value()));
     if (e.code == gui::ev::kResize && main && e.obj == main && dialog->isCreated()) {
-      // The main window changed its size: the dialog follows with its controls.
-      XSETNEWPOSALL(dialogValue, e.mp1, e.mp2);
+      // The main window changed its size: the dialog keeps its own layout (its controls follow
+      // the dialog's size, not the main window's) and stays inside the main window.
+      keepInsideMainWindow(dialogValue);
       core::globals().set("yFocus", dialogValue);
     }
     if (!core::globals().getOr("yFocus", Value()).isNil()) XSETFOCUS();

@@ -144,4 +144,24 @@ TEST_F(GuestDialogTest, ATypedNoteWithoutAStartingTextIsAChange) {
   EXPECT_EQ(card_->savedNote, "Allergie");
 }
 
+TEST_F(GuestDialogTest, ResizingTheMainWindowLeavesTheCardsLayoutAndKeepsItInside) {
+  auto run = runCard();
+  std::vector<gui::Point> before;
+  const std::vector<gui::Control::Ref> fields{card_->name, card_->amount, card_->arrival, card_->note};
+  for (const auto& f : fields) before.push_back(f->position());
+  card_->main->setSize({900, 710});
+  // Smaller than the card needs above it: the card is placed again as XDLG places it.
+  card_->main->setSize({560, 380});
+  EXPECT_TRUE(t::waitUntil([&] {
+    const gui::Point p = dialog()->position();
+    return p.x <= 560 - 500 && p.y <= 380 - 55 - 300 && p.x >= 0 && p.y >= 0;
+  })) << dialog()->position().x
+      << "," << dialog()->position().y;
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    EXPECT_EQ(fields[i]->position(), before[i]) << "field " << i;
+  EXPECT_EQ(dialog()->size(), (gui::Size{500, 300}));
+  endProgram(*run);
+  EXPECT_EQ(run->wait().how, t::Outcome::How::Returned);
+}
+
 }  // namespace
