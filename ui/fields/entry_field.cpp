@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/functions.h"
 #include "core/globals.h"
 #include "core/object.h"
 #include "core/text.h"
@@ -11,6 +12,7 @@
 #include "ui/classes/classes.h"
 #include "ui/fields/click_date.h"
 #include "ui/fields/field_description.h"
+#include "ui/fields/field_functions.h"
 #include "ui/fields/field_keys.h"
 #include "ui/fields/field_validation.h"
 #include "ui/fields/list_editor.h"
@@ -151,6 +153,8 @@ void fillCombo(gui::ComboBox& box, const Value& list, const std::string& shown) 
 Value XSLE(const Value& parent, const Value& labelArg, const Value& descriptionArg, const Value& lModArg,
            const Value& xSelectArg, const Value& lEditArg, const Value& bVal, const Value& kindArg,
            const Value& ausricht) {
+  // The dialog's keys and its closing find the fields' validation by name.
+  if (!core::findFunction("XSLE_VAL").isCallback()) registerFieldFunctions();
   // 1.-3.
   gui::Control::Ref area = gui::requireControl(parent);
   const Value cursor = area->cargo();

@@ -129,6 +129,30 @@ class GuestDialogTest : public FieldsTest {
   std::shared_ptr<Card> card_ = std::make_shared<Card>();
 };
 
+TEST_F(GuestDialogTest, EnterChecksTheFieldOnceBeforeOkEvenInAHostThatRegisteredNothing) {
+  // A host that never registered the fields' functions by name: the first field does.
+  for (const char* name : {"XSLE_KEY", "XSLE_VAL", "XSLE_FOC", "XSLE_EXEC_VAL", "XSLE_VALCHK"})
+    core::unregisterFunction(name);
+  auto run = runCard();
+  focus(card_->hour);
+  t::typeText(card_->hour, "24");
+  t::pressProgramKey(card_->hour, gui::key::kEnter);
+  EXPECT_EQ(answerBox("OK"), "Diese Stundenangabe muss zwischen 0 und 23 liegen. Bitte korrigieren.");
+  EXPECT_TRUE(t::waitUntil([&] { return card_->hour->hasFocus(); }));
+  EXPECT_TRUE(dialog()->isCreated());
+  EXPECT_EQ(card_->saves, 0);
+
+  static_cast<gui::SingleLineEdit&>(*card_->hour).setMarked(1, 100);
+  t::typeText(card_->hour, "7");
+  card_->hourRuleRuns = 0;
+  t::pressProgramKey(card_->hour, gui::key::kEnter);
+  EXPECT_TRUE(t::waitUntil([&] { return !dialog()->isCreated(); }));
+  EXPECT_EQ(card_->saves, 1);
+  endProgram(*run);
+  EXPECT_EQ(run->wait().how, t::Outcome::How::Returned);
+  EXPECT_EQ(core::globals().get("nStunde").number(), 7);
+}
+
 TEST_F(GuestDialogTest, ATypedNoteWithoutAStartingTextIsAChange) {
   core::globals().set("mNotiz", Value());  // a note never written: no text to compare with, none
                                            // to write back; the save action reads the field
