@@ -374,17 +374,31 @@ bool keyGoesOnToDialog(int key, const gui::Control::Ref& field) {
   return false;
 }
 
+// The field's dialog has a key entry for the key (XDLG_KEY runs it).
+bool dialogHasKey(const Value& field, int key) {
+  gui::Control::Ref dialog = gui::asControl(fw::XP_MAINWIN(field));
+  if (!dialog) return false;
+  const Value keys = core::memberOf(dialog->cargo(), "F_Keys");
+  if (!keys.isArray()) return false;
+  for (const Value& entry : keys.elements())
+    if (entry.isArray() && entry.size() >= 3 && entry[3].isNumber() && entry[3].number() == key) return true;
+  return false;
+}
+
 }  // namespace
 
 void installFieldHandlers(const Value& fieldValue, bool editable) {
   gui::Control::Ref field = gui::requireControl(fieldValue);
   field->setHandler(gui::ev::kKeyboard, callback([editable](const std::vector<Value>& a) {
                       const int key = static_cast<int>(arg(a, 0).numberOr(0));
-                      XSLE_KEY(key, arg(a, 2), editable);
                       const gui::Control::Ref c = gui::asControl(arg(a, 2));
                       const gui::Control::Ref p = c ? c->parent() : nullptr;
-                      if (p && p->kind() != gui::Kind::Desktop && keyGoesOnToDialog(key, c))
-                        p->handleEvent(gui::Event{gui::ev::kKeyboard, arg(a, 0), arg(a, 1), p});
+                      const bool toDialog = p && p->kind() != gui::Kind::Desktop && keyGoesOnToDialog(key, c);
+                      // An Enter that the dialog acts on checks the field there, own rule
+                      // included: checked here as well, the rule would run twice.
+                      if (!(toDialog && key == gui::key::kEnter && dialogHasKey(Value(c), key)))
+                        XSLE_KEY(key, arg(a, 2), editable);
+                      if (toDialog) p->handleEvent(gui::Event{gui::ev::kKeyboard, arg(a, 0), arg(a, 1), p});
                       return Value();
                     }));
   if (!editable) return;

@@ -148,6 +148,7 @@ TEST_F(GuestDialogTest, EnterChecksTheFieldOnceBeforeOkEvenInAHostThatRegistered
   t::pressProgramKey(card_->hour, gui::key::kEnter);
   EXPECT_TRUE(t::waitUntil([&] { return !dialog()->isCreated(); }));
   EXPECT_EQ(card_->saves, 1);
+  EXPECT_EQ(card_->hourRuleRuns, 1) << "the field's own rule ran once for one Enter";
   endProgram(*run);
   EXPECT_EQ(run->wait().how, t::Outcome::How::Returned);
   EXPECT_EQ(core::globals().get("nStunde").number(), 7);
