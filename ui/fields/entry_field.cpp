@@ -357,10 +357,12 @@ namespace {
 
 // Keys that belong to the dialog rather than to the text: Enter and Escape, the function keys,
 // Alt and Ctrl combinations, and up and down where the field does not step its value. The field
-// has done its part (Enter its own check) before the dialog runs its key entry.
+// has done its part (Enter its own check) before the dialog runs its key entry. In a multi-line
+// field Enter is a new line and stays there.
 bool keyGoesOnToDialog(int key, const gui::Control::Ref& field) {
   namespace k = gui::key;
-  if (key == k::kEnter || key == k::kEscape || key == k::kCtrlC) return true;
+  if (key == k::kEnter) return field->kind() != gui::Kind::MultiLineEdit;
+  if (key == k::kEscape || key == k::kCtrlC) return true;
   if (key >= k::kF1 && key <= k::kF12) return true;
   if (key >= k::kAlt) return true;
   if (key == k::kUp || key == k::kDown) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 #include "core/text.h"
 #include "platform/gui/application.h"
@@ -240,16 +241,22 @@ TEST_F(EntryFieldTest, TheEditRowOfAComboOpensTheListEditorAndTheBoxShowsTheNewR
     return !edits.empty();
   }));
   EXPECT_EQ(edits[0]->value().text(), "R ^~ Rot\r\nG ^~ Gr\xFCn\r\n");
-  edits[0]->setValue("R ^~ Rot\r\nG ^~ Gr\xFCn\r\nB ^~ Blau\r\n");
+  // One entry a line: Enter starts the next line and leaves the editor open.
+  t::typeText(edits[0], "B ^~ Blau");
+  t::pressProgramKey(edits[0], gui::key::kEnter);
+  EXPECT_TRUE(t::waitUntil([&] { return core::startsWith(edits[0]->value().textOr(""), "B ^~ Blau\r\nR ^~ Rot"); }));
+  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(editor->isCreated());
   t::click(byBitmap(editor, 105));
   ASSERT_EQ(run.wait(10s).how, t::Outcome::How::Returned);
   const Value list = XT_ARR("FARBEN");
   ASSERT_EQ(list.size(), 4u);
-  EXPECT_EQ(list[3][2].text(), "Blau");
+  EXPECT_EQ(list[1][2].text(), "Blau");
   EXPECT_EQ(list[4][2].text(), kEditEntriesText);  // the editing row stays last
   ASSERT_EQ((*box)->itemCount(), 4);
-  EXPECT_EQ((*box)->itemText(3), "Blau");
-  EXPECT_EQ((*box)->selectedItems(), std::vector<int>{2});
+  EXPECT_EQ((*box)->itemText(1), "Blau");
+  EXPECT_EQ((*box)->itemText(3), "Gr\xFCn");
+  EXPECT_EQ((*box)->selectedItems(), std::vector<int>{3});  // still its value G
 }
 
 TEST_F(EntryFieldTest, SpinButtonsStepByTheRangesStepAndWrap) {

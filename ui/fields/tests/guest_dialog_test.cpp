@@ -169,6 +169,20 @@ TEST_F(GuestDialogTest, ATypedNoteWithoutAStartingTextIsAChange) {
   EXPECT_EQ(card_->savedNote, "Allergie");
 }
 
+TEST_F(GuestDialogTest, EnterInTheNoteIsANewLineAndNeverTheCardsOk) {
+  auto run = runCard();
+  focus(card_->note);
+  t::typeText(card_->note, "Zimmer");
+  t::pressProgramKey(card_->note, gui::key::kEnter);
+  t::typeText(card_->note, "ruhig");
+  EXPECT_TRUE(t::waitUntil([&] { return card_->note->value().textOr("") == "Zimmer\r\nruhig"; }));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(dialog()->isCreated());
+  EXPECT_EQ(card_->saves, 0);
+  endProgram(*run);
+  EXPECT_EQ(run->wait().how, t::Outcome::How::Returned);
+}
+
 TEST_F(GuestDialogTest, ResizingTheMainWindowLeavesTheCardsLayoutAndKeepsItInside) {
   auto run = runCard();
   std::vector<gui::Point> before;
