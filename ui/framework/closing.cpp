@@ -7,6 +7,7 @@
 #include "platform/gui/control.h"
 #include "ui/framework/binding.h"
 #include "ui/framework/dialog_builder.h"
+#include "ui/framework/field_check.h"
 #include "ui/framework/focus.h"
 
 namespace ui::framework {
@@ -65,6 +66,9 @@ void XCP_BACK(const Value& object, const Value& questionArg, const Value& titleA
   if (XCP_CHA(object) && !question.empty() && !save.isNil()) {
     switch (gui::confirmBox(question, title, true, gui::focusWindow(), gui::kNo)) {
       case gui::kYes:
+        // Saved as OK saves: every field checked first. A field that refuses keeps the dialog
+        // open with its message and the focus.
+        if (!everyFieldAccepts(Value(dialog))) return;
         if (!saved(save.call({object, Value(), object}))) return;
         break;
       case gui::kNo:

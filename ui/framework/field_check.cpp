@@ -6,6 +6,8 @@
 #include "core/text.h"
 #include "platform/gui/codes.h"
 #include "platform/gui/control.h"
+#include "ui/framework/binding.h"
+#include "ui/framework/failed_field.h"
 
 namespace ui::framework {
 
@@ -31,6 +33,19 @@ bool fieldAccepts(const Value& control) {
         "fung: XSLE_VAL ist nicht angemeldet");
   const Value ok = validate.call({control});
   return !ok.isLogical() || ok.logical();
+}
+
+bool everyFieldAccepts(const Value& window) {
+  // A field refused before would let the next one pass unchecked.
+  clearFailedField();
+  const Value fields = XP_CHILD(window, "E-FELD");
+  for (const Value& field : fields.elements()) {
+    gui::Control::Ref c = gui::asControl(field);
+    // Fields that cannot be typed into have no check when left, and none here.
+    if (!c || !c->isCreated() || !c->handler(gui::ev::kKillFocus).isCallback()) continue;
+    if (!fieldAccepts(field)) return false;
+  }
+  return true;
 }
 
 }  // namespace ui::framework

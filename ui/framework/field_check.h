@@ -11,5 +11,9 @@ namespace ui::framework {
 // The control checked as when the operator leaves it: true when it accepts its text, and for
 // every control that is no entry field (no zFeld cargo).
 bool fieldAccepts(const core::Value& control);
+// Every entry field of the window that is checked when left, in search order (XP_CHILD), as if
+// the operator left each in turn: false at the first that refuses; it has shown its message
+// and asked for the focus.
+bool everyFieldAccepts(const core::Value& window);
 
 }  // namespace ui::framework

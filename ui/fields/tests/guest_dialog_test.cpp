@@ -129,6 +129,60 @@ class GuestDialogTest : public FieldsTest {
   std::shared_ptr<Card> card_ = std::make_shared<Card>();
 };
 
+struct RefusedCase {
+  const char* name;
+  gui::Control::Ref Card::*field;
+  std::string typed;
+  std::string box;     // the message box the field shows, "" for none
+  std::string status;  // the status line's message, "" for none
+};
+
+class SaveQuestionTest : public GuestDialogTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(SaveQuestionTest, YesChecksEveryFieldAsOkDoesAndARefusalKeepsTheCardAndTheFocus) {
+  const RefusedCase& c = GetParam();
+  auto run = runCard();
+  const gui::Control::Ref field = (*card_).*c.field;
+  focus(field);
+  t::typeText(field, c.typed);
+  t::pressProgramKey(field, gui::key::kEscape);
+  EXPECT_EQ(answerBox("Ja"), "Möchten Sie die Änderungen sichern ?"_w);
+  if (!c.box.empty()) {
+    EXPECT_EQ(answerBox("OK"), c.box);
+  }
+  if (!c.status.empty()) {
+    EXPECT_TRUE(t::waitUntil([&] { return t::shownText(card_->status) == c.status; }));
+  }
+  EXPECT_TRUE(t::waitUntil([&] { return field->hasFocus(); })) << "the focus is back in the field";
+  EXPECT_TRUE(dialog()->isCreated());
+  EXPECT_EQ(card_->saves, 0);
+  EXPECT_EQ(core::globals().get("nUmsatz").number(), 100.0);
+  EXPECT_EQ(core::globals().get("dAnreise").date(), core::Date::fromYmd(2026, 12, 20));
+
+  // Corrected, the same answer saves and closes.
+  static_cast<gui::SingleLineEdit&>(*field).setMarked(1, 100);
+  t::typeText(field, field == card_->amount ? "12,5" : "24122026");
+  t::pressProgramKey(field, gui::key::kEscape);
+  answerBox("Ja");
+  EXPECT_TRUE(t::waitUntil([&] { return !dialog()->isCreated(); }));
+  EXPECT_EQ(card_->saves, 1);
+  endProgram(*run);
+  EXPECT_EQ(run->wait().how, t::Outcome::How::Returned);
+  if (field == card_->amount) {
+    EXPECT_EQ(core::globals().get("nUmsatz").number(), 12.5);
+  } else {
+    EXPECT_EQ(core::globals().get("dAnreise").date(), core::Date::fromYmd(2026, 12, 24));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, SaveQuestionTest,
+    ::testing::Values(RefusedCase{"NumberTooLarge", &Card::amount, "123456789",
+                                  "Die eingegebene Zahl ist zu groß. Bitte korrigieren."_w, ""},
+                      RefusedCase{"NoSuchDate", &Card::arrival, "31022026", "",
+                                  "Das angegebene Datum ist ungütig. - Bitte korrigieren !"_w}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(GuestDialogTest, EnterChecksTheFieldOnceBeforeOkEvenInAHostThatRegisteredNothing) {
   // A host that never registered the fields' functions by name: the first field does.
   for (const char* name : {"XSLE_KEY", "XSLE_VAL", "XSLE_FOC", "XSLE_EXEC_VAL", "XSLE_VALCHK"})
