@@ -64,6 +64,7 @@ void XCP_BACK(const Value& object, const Value& questionArg, const Value& titleA
       questionArg.isNil() ? "Möchten Sie die Änderungen sichern ?"_w : questionArg.textOr("");
   const std::string title = titleArg.isNil() ? "Änderungen sichern ?"_w : titleArg.textOr("");
   if (XCP_CHA(object) && !question.empty() && !save.isNil()) {
+    const gui::Control::Ref focused = gui::focusedControl();
     switch (gui::confirmBox(question, title, true, gui::focusWindow(), gui::kNo)) {
       case gui::kYes:
         // Saved as OK saves: every field checked first. A field that refuses keeps the dialog
@@ -73,8 +74,11 @@ void XCP_BACK(const Value& object, const Value& questionArg, const Value& titleA
         break;
       case gui::kNo:
         break;
-      default:  // Abbrechen, or the box closed
-        if (dialog->isCreated()) dialog->setFocus();
+      default:  // Abbrechen, or the box closed: back to the field the operator was in
+        if (focused && focused->isCreated() && gui::asControl(XP_MAINWIN(Value(focused))) == dialog)
+          focused->setFocus();
+        else if (dialog->isCreated())
+          dialog->setFocus();
         return;
     }
   }

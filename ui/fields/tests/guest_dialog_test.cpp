@@ -183,6 +183,19 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Das angegebene Datum ist ungütig. - Bitte korrigieren !"_w}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(GuestDialogTest, AfterCancelInTheSaveQuestionTheFieldHasTheFocusAgain) {
+  auto run = runCard();
+  focus(card_->name);
+  t::typeText(card_->name, "Huber");
+  t::pressProgramKey(card_->name, gui::key::kEscape);
+  EXPECT_EQ(answerBox("Abbrechen"), "Möchten Sie die Änderungen sichern ?"_w);
+  EXPECT_TRUE(t::waitUntil([&] { return card_->name->hasFocus(); }));
+  EXPECT_TRUE(dialog()->isCreated());
+  endProgram(*run);
+  EXPECT_EQ(run->wait().how, t::Outcome::How::Returned);
+  EXPECT_EQ(core::globals().get("cName").text(), "Meier");
+}
+
 TEST_F(GuestDialogTest, EnterChecksTheFieldOnceBeforeOkEvenInAHostThatRegisteredNothing) {
   // A host that never registered the fields' functions by name: the first field does.
   for (const char* name : {"XSLE_KEY", "XSLE_VAL", "XSLE_FOC", "XSLE_EXEC_VAL", "XSLE_VALCHK"})
