@@ -196,6 +196,24 @@ TEST_F(GuestDialogTest, AfterCancelInTheSaveQuestionTheFieldHasTheFocusAgain) {
   EXPECT_EQ(core::globals().get("cName").text(), "Meier");
 }
 
+TEST_F(GuestDialogTest, ClosingTheMainWindowAsksForTheOpenCardFirstAndCancelKeepsTheProgram) {
+  auto run = runCard();
+  focus(card_->name);
+  t::typeText(card_->name, "Huber");
+  t::closeWindow(card_->main);
+  EXPECT_EQ(answerBox("Abbrechen"), "Möchten Sie die Änderungen sichern ?"_w);
+  std::this_thread::sleep_for(300ms);  // time to end, were it ending
+  EXPECT_TRUE(run->running());
+  EXPECT_TRUE(dialog()->isCreated());
+  EXPECT_TRUE(card_->main->isCreated());
+
+  t::closeWindow(card_->main);
+  EXPECT_EQ(answerBox("Ja"), "Möchten Sie die Änderungen sichern ?"_w);
+  EXPECT_EQ(run->wait().how, t::Outcome::How::Returned);
+  EXPECT_EQ(card_->saves, 1);
+  EXPECT_EQ(core::rtrim(core::globals().get("cName").text()), "Huber");
+}
+
 TEST_F(GuestDialogTest, EnterChecksTheFieldOnceBeforeOkEvenInAHostThatRegisteredNothing) {
   // A host that never registered the fields' functions by name: the first field does.
   for (const char* name : {"XSLE_KEY", "XSLE_VAL", "XSLE_FOC", "XSLE_EXEC_VAL", "XSLE_VALCHK"})
