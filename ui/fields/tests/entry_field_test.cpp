@@ -7,15 +7,18 @@
 #include <thread>
 
 #include "core/text.h"
-#include "platform/gui/application.h"
 #include "fields_fixture.h"
+#include "platform/clock/clock.h"
+#include "platform/gui/application.h"
 #include "platform/gui/codes.h"
 #include "ui/fields/entry_field.h"
 #include "ui/fields/field_description.h"
 #include "ui/fields/field_functions.h"
+#include "ui/fields/field_validation.h"
 #include "ui/fields/radio.h"
 #include "ui/fields/yes_no.h"
 #include "ui/framework/binding.h"
+#include "ui/framework/failed_field.h"
 
 namespace gui = platform::gui;
 namespace t = platform::gui::testing;
@@ -244,7 +247,8 @@ TEST_F(EntryFieldTest, TheEditRowOfAComboOpensTheListEditorAndTheBoxShowsTheNewR
   // One entry a line: Enter starts the next line and leaves the editor open.
   t::typeText(edits[0], "B ^~ Blau");
   t::pressProgramKey(edits[0], gui::key::kEnter);
-  EXPECT_TRUE(t::waitUntil([&] { return core::startsWith(edits[0]->value().textOr(""), "B ^~ Blau\r\nR ^~ Rot"); }));
+  EXPECT_TRUE(
+      t::waitUntil([&] { return core::startsWith(edits[0]->value().textOr(""), "B ^~ Blau\r\nR ^~ Rot"); }));
   std::this_thread::sleep_for(200ms);
   ASSERT_TRUE(editor->isCreated());
   t::click(byBitmap(editor, 105));
@@ -499,6 +503,43 @@ TEST_F(EntryFieldTest, AFullTextFieldRefusesMoreCharactersAndNothingReachesTheNe
   EXPECT_EQ(next->value().text(), "Beta");
   EXPECT_EQ(gui::tonesSounded() - tones, 2);
   EXPECT_TRUE(full->hasFocus());
+}
+
+TEST_F(EntryFieldTest, DatesTakeADayAndMonthOfOneDigitAndTwoDigitYearsStayRejectedByLength) {
+  platform::clock::setFixedToday(core::Date::fromYmd(2024, 6, 15));
+  const gui::Control::Ref day =
+      gui::requireControl(XSLE(Value(area), "Tag", core::arr("dTag", "D", 8), true));
+  const gui::Control::Ref later =
+      gui::requireControl(XSLE(Value(area), "Sp\xE4ter", core::arr("dSpaeter", "D1", 8), true));
+  struct Case {
+    gui::Control::Ref field;
+    const char* typed;
+    bool accepted;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {day, "1.1.2024", true, "01.01.2024"}, {day, "1.12.2024", true, "01.12.2024"},
+      {day, "1.1.24", false, "1.1.24"},      {later, "1.5", true, "01.05.2025"},
+      {later, "24.12", true, "24.12.2024"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    c.field->setValue(Value(c.typed));
+    EXPECT_EQ(ui::fields::XSLE_VAL(Value(c.field)), c.accepted);
+    EXPECT_EQ(c.field->value().text(), c.shown);
+    ui::framework::clearFailedField();
+  }
+  platform::clock::setFixedToday(core::Date());
+}
+
+TEST_F(EntryFieldTest, AnArrowStepShowsAYearInItsOwnFormAtOnce) {
+  const gui::Control::Ref year =
+      gui::requireControl(XSLE(Value(area), "Jahr", core::arr(Value("j"), "N2", 4, 0, true, 2015), true));
+  EXPECT_EQ(year->value().text(), "2015");
+  t::pressProgramKey(year, gui::key::kUp);
+  settleTyping();
+  EXPECT_EQ(year->value().text(), "2016");
+  EXPECT_EQ(ui::framework::XP_GETCONV(Value(year)).number(), 2016);
 }
 
 }  // namespace
