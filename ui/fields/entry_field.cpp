@@ -242,6 +242,8 @@ Value XSLE(const Value& parent, const Value& labelArg, const Value& descriptionA
   x += len2 + 10;
   // 17. key, validation and focus
   if (!codeIn(kind, "JRX")) installFieldHandlers(Value(field), lEdit);
+  // A field that cannot be typed into looks it (XSLE_KEY refuses its keys with the tone).
+  if (!lEdit && codeIn(kind, "LDPQS")) field->setBackground(gui::colour::kButtonFace);
   // 18.-21. what the field shows first
   Value shown = initialText(kind, type, d);
   if (codeIs(type, "D") && type != "D2" && type != "D3") {

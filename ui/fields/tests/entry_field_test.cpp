@@ -542,4 +542,24 @@ TEST_F(EntryFieldTest, AnArrowStepShowsAYearInItsOwnFormAtOnce) {
   EXPECT_EQ(ui::framework::XP_GETCONV(Value(year)).number(), 2016);
 }
 
+TEST_F(EntryFieldTest, FieldsThatCannotBeTypedIntoLookItAndRefuseKeysWithTheTone) {
+  const Value pick(core::Callback([](const std::vector<Value>&) { return Value("Bonn"); }));
+  const gui::Control::Ref picker = gui::requireControl(
+      XSLE(Value(area), "Ort", core::arr(Value("o"), "C", 20, 0, Value(), "Lindau"), true, pick));
+  const gui::Control::Ref spin = gui::requireControl(
+      XSLE(Value(area), "Monat", core::arr(Value("m"), "N", 2, 0, Value(), 3), true, core::arr(1, 12)));
+  const gui::Control::Ref typed =
+      gui::requireControl(XSLE(Value(area), "Name", core::arr(Value("n"), "C", 20), true));
+  for (const gui::Control::Ref& c : {picker, spin}) {
+    EXPECT_EQ(c->background(), gui::colour::kButtonFace);
+    const std::string before = c->value().text();
+    const int tones = gui::tonesSounded();
+    t::typeText(c, "x");
+    settleTyping();
+    EXPECT_EQ(c->value().text(), before);
+    EXPECT_EQ(gui::tonesSounded() - tones, 1);
+  }
+  EXPECT_NE(typed->background(), gui::colour::kButtonFace);
+}
+
 }  // namespace
