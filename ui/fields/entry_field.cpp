@@ -95,6 +95,8 @@ gui::Control::Ref buildControl(const gui::Control::Ref& area, const std::string&
   }
   if (codeIn(kind, "J")) {
     auto yesNo = ZJANEIN(area);
+    // The control's Typ names its states for the host: "L1" hoch/quer, "L2" aktiviert.
+    if (type == "L1" || type == "L2") yesNo->declareMember("Typ", Value(type));
     if (type == "L1") yesNo->setStateNames(core::arr("hoch", "quer"));
     if (type == "L2") yesNo->setStateNames(core::arr("aktiviert", "nicht aktiviert"));
     return yesNo;

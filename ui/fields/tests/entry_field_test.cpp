@@ -562,4 +562,15 @@ TEST_F(EntryFieldTest, FieldsThatCannotBeTypedIntoLookItAndRefuseKeysWithTheTone
   EXPECT_NE(typed->background(), gui::colour::kButtonFace);
 }
 
+TEST_F(EntryFieldTest, AYesNoFieldOfFormatOrStateKeepsItsTypOnTheControl) {
+  const Value format =
+      XSLE(Value(area), "Format", core::arr(Value("f"), "L1", 1, 0, Value(), true), true, true);
+  const Value active =
+      XSLE(Value(area), "Aktiv", core::arr(Value("a"), "L2", 1, 0, Value(), true), true, true);
+  const Value plain = XSLE(Value(area), "Ja", core::arr(Value("p"), "L", 1, 0, Value(), true), true, true);
+  EXPECT_EQ(gui::requireControl(format)->get("Typ").text(), "L1");
+  EXPECT_EQ(gui::requireControl(active)->get("Typ").text(), "L2");
+  EXPECT_FALSE(gui::requireControl(plain)->hasMember("Typ"));
+}
+
 }  // namespace
