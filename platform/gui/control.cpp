@@ -417,6 +417,10 @@ void Control::setValue(const core::Value& v) {
   onGui([&] { detail::setValueOf(*this, v); });
 }
 
+bool Control::edited() const {
+  return onGui([&] { return impl().edited; });
+}
+
 void Control::setTabStop(bool on) {
   onGui([&] {
     impl_->tabStop = on;
@@ -465,6 +469,8 @@ void Control::handleEvent(const Event& e) {
     return;
   }
   if (e.code == ev::kKeyboard && kind_ != Kind::Dialog) {
+    // In a multi-line edit Enter is a new line, never the dialog's key.
+    if (kind_ == Kind::MultiLineEdit && e.mp1.isNumber() && e.mp1.integer() == key::kEnter) return;
     // A key nobody here handles goes on to the parent, up to the dialog.
     Ref p = parent();
     if (p && p->kind() != Kind::Desktop) p->handleEvent(Event{e.code, e.mp1, e.mp2, p});

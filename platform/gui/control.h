@@ -140,6 +140,9 @@ class Control : public core::Object {
   // number; static and button: the caption. NIL for the others.
   core::Value value() const;
   void setValue(const core::Value& v);
+  // An edit (or a combo box's entry part) whose text the operator changed since it was made,
+  // whatever the program set since; false for every other control.
+  bool edited() const;
 
   // --- focus ------------------------------------------------------------------------------------
   void setTabStop(bool on);

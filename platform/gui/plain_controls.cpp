@@ -168,9 +168,11 @@ void MultiLineEdit::setHorizontalScroll(bool on) {
 }
 void MultiLineEdit::insert(const std::string& text) {
   onGui([&] {
-    if (auto* e = qobject_cast<QPlainTextEdit*>(impl().widget.data()))
+    if (auto* e = qobject_cast<QPlainTextEdit*>(impl().widget.data())) {
+      impl().settingText = true;
       e->insertPlainText(detail::qs(text));
-    else
+      impl().settingText = false;
+    } else
       impl().text += text;
   });
 }

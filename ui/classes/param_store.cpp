@@ -48,12 +48,17 @@ dbf::Table& settingsTable() {
   return dbf::current();
 }
 
+// The row of exactly this name. The index finds the first row whose name begins with the key,
+// so "ENQ_ABC" lands on "ENQ_ABCD" when there is no row of its own: the row found is checked.
 bool seekName(dbf::Table& table, const std::string& name) {
-  if (table.order() > 0) return table.seek(Value(core::upper(name))) || table.seek(Value(name));
-  return table.locate([&] {
+  const std::string wanted = core::upper(core::rtrim(name));
+  const auto isTheRow = [&] {
     const Value f = table.get("FNAME");
-    return f.isText() && core::upper(core::rtrim(f.text())) == core::upper(name);
-  });
+    return f.isText() && core::upper(core::rtrim(f.text())) == wanted;
+  };
+  if (table.order() > 0)
+    return (table.seek(Value(wanted)) && isTheRow()) || (table.seek(Value(name)) && isTheRow());
+  return table.locate(isTheRow);
 }
 
 std::string storedText(const Value& v) {
@@ -67,7 +72,7 @@ std::string storedText(const Value& v) {
 }  // namespace
 
 bool Par_Enq(const Value& cargo, const std::string& id) {
-  if (!id.empty()) core::setMember(cargo, "cPar_QID", id);
+  if (!core::isBlank(id)) core::setMember(cargo, "cPar_QID", id);
   const std::string qid = textMember(cargo, "cPar_QID");
   if (core::isBlank(qid)) return false;
   const std::string key = "ENQ_" + core::upper(core::alltrim(qid));
@@ -79,7 +84,7 @@ bool Par_Enq(const Value& cargo, const std::string& id) {
   if (alias.empty()) return false;
   core::setMember(cargo, "cEnq_WA", alias);
   dbf::Table& table = dbf::current();
-  if (!table.seek(Value(key))) {
+  if (!seekName(table, key)) {
     claimStep("missing");
     table.append();
     table.put("FNAME", Value(key));
@@ -88,7 +93,7 @@ bool Par_Enq(const Value& cargo, const std::string& id) {
     claimStep("appended");
     // Two stations may append a marker row for a new set at once: both look again, and both
     // find the first of the equal rows, so they contend for the same lock.
-    table.seek(Value(key));
+    seekName(table, key);
   }
   return table.lockRecord();
 }

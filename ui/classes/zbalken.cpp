@@ -1,5 +1,7 @@
 #include "ui/classes/zbalken.h"
 
+#include <algorithm>
+
 #include "core/globals.h"
 #include "core/text.h"
 #include "platform/gui/codes.h"
@@ -50,11 +52,17 @@ void ZBalken::init(const std::string& title, const Value& textsArg) {
   const int h = 130 + 25 * n;
   gui::Control::Ref owner = this->owner();
   const gui::Size os = owner && owner->kind() != gui::Kind::Desktop ? owner->size() : gui::desktopSize();
-  // Centred on the owner as a dialog of position code "C".
+  // Centred on the owner as a dialog of position code "C": on its place too, unless the owner
+  // is the application window.
+  gui::Point pos{(os.width - kWidth) / 2 - 4, (os.height - h) / 2 - 25};
+  if (owner && owner->kind() != gui::Kind::Desktop && owner != gui::appWindow()) {
+    pos.x += owner->position().x;
+    pos.y += owner->position().y;
+  }
   setCaption(title);
   setMaximiseButton(false);
   setModal(true);
-  create({(os.width - kWidth) / 2 - 4, (os.height - h) / 2 - 25}, {kWidth, h});
+  create(pos, {kWidth, h});
   gui::Control::Ref area = drawingArea();
   int y = h - 80;
   auto frame = gui::Static::make(area);
@@ -81,7 +89,9 @@ void ZBalken::init(const std::string& title, const Value& textsArg) {
 
 ZBalken& ZBalken::progress(double share, const Value& valuesArg) {
   const Value values = valuesArg.isArray() ? valuesArg : Value::array();
-  gui::requireControl(get("oBlock"))->setSize({static_cast<int>(kBarWidth * share), 25});
+  // A share beyond 0 … 1 would draw the block outside its frame.
+  const double drawn = std::clamp(share, 0.0, 1.0);
+  gui::requireControl(get("oBlock"))->setSize({static_cast<int>(kBarWidth * drawn), 25});
   gui::requireControl(get("oPercent"))->setCaption(core::str(share * 100, 3, 0));
   const Value labels = get("aText");
   for (std::size_t k = 1; k <= labels.size(); ++k) {

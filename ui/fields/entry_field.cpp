@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/functions.h"
 #include "core/globals.h"
 #include "core/object.h"
 #include "core/text.h"
@@ -11,6 +12,7 @@
 #include "ui/classes/classes.h"
 #include "ui/fields/click_date.h"
 #include "ui/fields/field_description.h"
+#include "ui/fields/field_functions.h"
 #include "ui/fields/field_keys.h"
 #include "ui/fields/field_validation.h"
 #include "ui/fields/list_editor.h"
@@ -93,6 +95,8 @@ gui::Control::Ref buildControl(const gui::Control::Ref& area, const std::string&
   }
   if (codeIn(kind, "J")) {
     auto yesNo = ZJANEIN(area);
+    // The control's Typ names its states for the host: "L1" hoch/quer, "L2" aktiviert.
+    if (type == "L1" || type == "L2") yesNo->declareMember("Typ", Value(type));
     if (type == "L1") yesNo->setStateNames(core::arr("hoch", "quer"));
     if (type == "L2") yesNo->setStateNames(core::arr("aktiviert", "nicht aktiviert"));
     return yesNo;
@@ -151,6 +155,8 @@ void fillCombo(gui::ComboBox& box, const Value& list, const std::string& shown) 
 Value XSLE(const Value& parent, const Value& labelArg, const Value& descriptionArg, const Value& lModArg,
            const Value& xSelectArg, const Value& lEditArg, const Value& bVal, const Value& kindArg,
            const Value& ausricht) {
+  // The dialog's keys and its closing find the fields' validation by name.
+  if (!core::findFunction("XSLE_VAL").isCallback()) registerFieldFunctions();
   // 1.-3.
   gui::Control::Ref area = gui::requireControl(parent);
   const Value cursor = area->cargo();
@@ -238,6 +244,8 @@ Value XSLE(const Value& parent, const Value& labelArg, const Value& descriptionA
   x += len2 + 10;
   // 17. key, validation and focus
   if (!codeIn(kind, "JRX")) installFieldHandlers(Value(field), lEdit);
+  // A field that cannot be typed into looks it (XSLE_KEY refuses its keys with the tone).
+  if (!lEdit && codeIn(kind, "LDPQS")) field->setBackground(gui::colour::kButtonFace);
   // 18.-21. what the field shows first
   Value shown = initialText(kind, type, d);
   if (codeIs(type, "D") && type != "D2" && type != "D3") {
@@ -353,10 +361,12 @@ namespace {
 
 // Keys that belong to the dialog rather than to the text: Enter and Escape, the function keys,
 // Alt and Ctrl combinations, and up and down where the field does not step its value. The field
-// has done its part (Enter its own check) before the dialog runs its key entry.
+// has done its part (Enter its own check) before the dialog runs its key entry. In a multi-line
+// field Enter is a new line and stays there.
 bool keyGoesOnToDialog(int key, const gui::Control::Ref& field) {
   namespace k = gui::key;
-  if (key == k::kEnter || key == k::kEscape || key == k::kCtrlC) return true;
+  if (key == k::kEnter) return field->kind() != gui::Kind::MultiLineEdit;
+  if (key == k::kEscape || key == k::kCtrlC) return true;
   if (key >= k::kF1 && key <= k::kF12) return true;
   if (key >= k::kAlt) return true;
   if (key == k::kUp || key == k::kDown) {
@@ -370,17 +380,31 @@ bool keyGoesOnToDialog(int key, const gui::Control::Ref& field) {
   return false;
 }
 
+// The field's dialog has a key entry for the key (XDLG_KEY runs it).
+bool dialogHasKey(const Value& field, int key) {
+  gui::Control::Ref dialog = gui::asControl(fw::XP_MAINWIN(field));
+  if (!dialog) return false;
+  const Value keys = core::memberOf(dialog->cargo(), "F_Keys");
+  if (!keys.isArray()) return false;
+  for (const Value& entry : keys.elements())
+    if (entry.isArray() && entry.size() >= 3 && entry[3].isNumber() && entry[3].number() == key) return true;
+  return false;
+}
+
 }  // namespace
 
 void installFieldHandlers(const Value& fieldValue, bool editable) {
   gui::Control::Ref field = gui::requireControl(fieldValue);
   field->setHandler(gui::ev::kKeyboard, callback([editable](const std::vector<Value>& a) {
                       const int key = static_cast<int>(arg(a, 0).numberOr(0));
-                      XSLE_KEY(key, arg(a, 2), editable);
                       const gui::Control::Ref c = gui::asControl(arg(a, 2));
                       const gui::Control::Ref p = c ? c->parent() : nullptr;
-                      if (p && p->kind() != gui::Kind::Desktop && keyGoesOnToDialog(key, c))
-                        p->handleEvent(gui::Event{gui::ev::kKeyboard, arg(a, 0), arg(a, 1), p});
+                      const bool toDialog = p && p->kind() != gui::Kind::Desktop && keyGoesOnToDialog(key, c);
+                      // An Enter that the dialog acts on checks the field there, own rule
+                      // included: checked here as well, the rule would run twice.
+                      if (!(toDialog && key == gui::key::kEnter && dialogHasKey(Value(c), key)))
+                        XSLE_KEY(key, arg(a, 2), editable);
+                      if (toDialog) p->handleEvent(gui::Event{gui::ev::kKeyboard, arg(a, 0), arg(a, 1), p});
                       return Value();
                     }));
   if (!editable) return;

@@ -13,8 +13,9 @@
 //   [label, Len1] 10 [field, Len2] 10 [after-text, Len3]       the row's lower edge at oben
 //
 // Each control carries a zFeld cargo (Name, Typ, Length, Decim, Wert, Wert0, Tabelle, ...).
-// The key, validation and focus handlers of the fields are found by name (XSLE_KEY, XSLE_VAL,
-// XSLE_FOC, XSLE_VALCHK); a program without them has fields without those checks.
+// Its key, validation and focus handlers call XSLE_KEY, XSLE_VAL, XSLE_FOC and XSLE_VALCHK
+// directly. The first field built registers the fields' functions by name (field_functions.h),
+// so that the dialog's keys and its closing check the fields before they act.
 #pragma once
 
 #include "core/value.h"

@@ -197,9 +197,13 @@ void XSLE_KEY(int key, const Value& field, bool lEdit) {
     if (gui::Control::Ref w = gui::asControl(window); w && w->kind() == gui::Kind::Dialog)
       ui::framework::XDLG_KEY(key, Value(), window);
   }
-  if (!lEdit || (c->kind() != gui::Kind::SingleLineEdit && c->kind() != gui::Kind::ComboBox) ||
-      !c->isCreated())
+  if ((c->kind() != gui::Kind::SingleLineEdit && c->kind() != gui::Kind::ComboBox) || !c->isCreated()) return;
+  if (!lEdit) {
+    // An edit that takes no typing refuses a typed character as any other. (A list that cannot
+    // be typed into finds its rows by their first letter.)
+    if (isCharacterKey(key) && c->kind() == gui::Kind::SingleLineEdit) beep();
     return;
+  }
 
   const gui::FieldState state = stateOf(c);
   const Value cargo = c->cargo();
@@ -217,9 +221,13 @@ void XSLE_KEY(int key, const Value& field, bool lEdit) {
   if (step(key, field, c, state, cargo)) return;
 
   const int cursor = state.markStart;
-  if (cursor <= 1 || cursor - 2 >= static_cast<int>(state.text.size())) return;
+  const bool inserted = cursor > 1 && cursor - 2 < static_cast<int>(state.text.size()) &&
+                        key == static_cast<unsigned char>(state.text[static_cast<std::size_t>(cursor - 2)]);
+  if (!inserted) {
+    if (isCharacterKey(key) && full(c, state)) beep();
+    return;
+  }
   const char typed = state.text[static_cast<std::size_t>(cursor - 2)];
-  if (key != static_cast<unsigned char>(typed)) return;
 
   if (typIs(typ, "C")) {
     core::setMember(cargo, "Gast_Nr", 0);

@@ -2,6 +2,7 @@
 
 #include "core/date_text.h"
 #include "core/globals.h"
+#include "core/number_text.h"
 #include "core/object.h"
 #include "core/text.h"
 #include "data/compare.h"
@@ -80,6 +81,8 @@ bool changed(const gui::Control::Ref& ref, const Value& cargo) {
   if (typIs(typ, "D")) return differs(shownDate(text), wert0);
   if ((typIs(typ, "C") || typIs(typ, "M")) && wert0.isText())
     return core::alltrim(textOf(XP_GETCONV(Value(ref)))) != core::alltrim(wert0.text());
+  // Without a starting text the control's own edited state tells.
+  if (typIs(typ, "C") || typIs(typ, "M")) return c.edited();
   return false;
 }
 
@@ -128,6 +131,10 @@ Value XP_SETCONV(const Value& control, const Value& value) {
   if (c->kind() == gui::Kind::SpinButton || classBegins(*c, "ZRADIO")) return value;
   if (typIs(typ, "C") || typIs(typ, "M")) return value.isText() ? Value(core::rtrim(value.text())) : value;
   if (typIs(typ, "N1") && value.isNumber() && value.number() == 0) return Value("");
+  // A year, an hour and a minute in the form their fields show them, never grouped.
+  if (typIs(typ, "N2"))
+    return Value(value.numberOr(0) == 0 ? std::string() : core::str(value.numberOr(0), 4, 0));
+  if (typIs(typ, "N3") || typIs(typ, "N4")) return Value(core::YSTR1(value.numberOr(0), 2));
   if (typIs(typ, "N"))
     return Value(core::alltrim(
         masks::YSTR(value.numberOr(0), static_cast<int>(memberOr(cargo, "Length").numberOr(10)),

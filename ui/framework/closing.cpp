@@ -7,6 +7,7 @@
 #include "platform/gui/control.h"
 #include "ui/framework/binding.h"
 #include "ui/framework/dialog_builder.h"
+#include "ui/framework/field_check.h"
 #include "ui/framework/focus.h"
 
 namespace ui::framework {
@@ -63,14 +64,21 @@ void XCP_BACK(const Value& object, const Value& questionArg, const Value& titleA
       questionArg.isNil() ? "Möchten Sie die Änderungen sichern ?"_w : questionArg.textOr("");
   const std::string title = titleArg.isNil() ? "Änderungen sichern ?"_w : titleArg.textOr("");
   if (XCP_CHA(object) && !question.empty() && !save.isNil()) {
+    const gui::Control::Ref focused = gui::focusedControl();
     switch (gui::confirmBox(question, title, true, gui::focusWindow(), gui::kNo)) {
       case gui::kYes:
+        // Saved as OK saves: every field checked first. A field that refuses keeps the dialog
+        // open with its message and the focus.
+        if (!everyFieldAccepts(Value(dialog))) return;
         if (!saved(save.call({object, Value(), object}))) return;
         break;
       case gui::kNo:
         break;
-      default:  // Abbrechen, or the box closed
-        if (dialog->isCreated()) dialog->setFocus();
+      default:  // Abbrechen, or the box closed: back to the field the operator was in
+        if (focused && focused->isCreated() && gui::asControl(XP_MAINWIN(Value(focused))) == dialog)
+          focused->setFocus();
+        else if (dialog->isCreated())
+          dialog->setFocus();
         return;
     }
   }

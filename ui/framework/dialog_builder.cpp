@@ -61,6 +61,23 @@ void installMoveResize(const gui::Control::Ref& dialog) {
 
 }  // namespace
 
+gui::Point insideMainWindow(gui::Point pos, gui::Size size, gui::Size main) {
+  pos.x = std::max(std::min(pos.x, main.width - size.width), 0);
+  pos.y = std::max(pos.y, 0);
+  pos.y = std::min(pos.y, main.height - 55 - size.height);
+  return pos;
+}
+
+void keepInsideMainWindow(const Value& dialogValue) {
+  gui::Control::Ref dialog = gui::asControl(dialogValue);
+  gui::Control::Ref main = mainWindow();
+  if (!dialog || !dialog->isCreated() || !main || main->kind() != gui::Kind::Dialog) return;
+  if (dialog->parent() != static_cast<gui::Dialog&>(*main).drawingArea()) return;
+  const gui::Point now = dialog->position();
+  const gui::Point inside = insideMainWindow(now, dialog->size(), main->size());
+  if (inside != now) dialog->setPosition(inside);
+}
+
 Value elementOr(const Value& array, std::size_t n) {
   if (!array.isArray() || array.size() < n || n == 0) return {};
   return array[n];
@@ -124,12 +141,7 @@ Value XDLG(const Value& ownerArg, const std::string& title, const Value& sizeArg
     pos.y += op.y;
   }
   // 9. inside the main window: not beyond its right edge, not under its top 55 pixels
-  if (parent) {
-    const gui::Size ms = main->size();
-    pos.x = std::max(std::min(pos.x, ms.width - w), 0);
-    pos.y = std::max(pos.y, 0);
-    pos.y = std::min(pos.y, ms.height - 55 - h);
-  }
+  if (parent) pos = insideMainWindow(pos, {w, h}, main->size());
 
   // 10.-12. the window, its cargo and keyboard
   auto dialog = gui::Dialog::make(parent, owner && owner->kind() != gui::Kind::Desktop ? owner : nullptr);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/value.h"
+#include "platform/gui/geometry.h"
 
 namespace ui::framework {
 
@@ -30,5 +31,12 @@ void XCARGOSET(const core::Value& control, const core::Value& left, const core::
 // Element n (1-based) of a key entry or any array, NIL when the array is shorter or no array:
 // key entries need only their first element.
 core::Value elementOr(const core::Value& array, std::size_t n);
+// XDLG's last placing step: a dialog in the main window stays left of its right edge and 55
+// pixels below its top, at x and y 0 or more.
+platform::gui::Point insideMainWindow(platform::gui::Point pos, platform::gui::Size size,
+                                      platform::gui::Size main);
+// The same step again for a dialog already shown in the main window, after the main window
+// changed its size; its controls keep their places.
+void keepInsideMainWindow(const core::Value& dialog);
 
 }  // namespace ui::framework

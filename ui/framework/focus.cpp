@@ -5,7 +5,7 @@
 #include "platform/gui/codes.h"
 #include "platform/gui/control.h"
 #include "platform/gui/events.h"
-#include "ui/framework/layout.h"
+#include "ui/framework/dialog_builder.h"
 
 namespace ui::framework {
 
@@ -45,12 +45,23 @@ void XP_LOOP(const Value& dialogValue) {
     gui::Event e = gui::nextEvent(10);
     if (e.code == gui::ev::kNone) continue;
     core::globals().set("yBusy", Value(platform::clock::secondsSinceMidnight()));
+    gui::Control::Ref main = gui::asControl(core::globals().getOr("yMDI", Value()));
+    if (e.code == gui::ev::kClose && main && e.obj == main && main != dialog) {
+      // The main window's close button ends the program: the open dialog is closed first, as
+      // its own close button closes it (with its save question). While it stays open, so does
+      // the program; once it is gone the main window is asked again, by the loop below.
+      last = e;
+      dialog->handleEvent(gui::Event{gui::ev::kClose, {}, {}, dialog});
+      if (!dialog->isCreated()) main->postEvent(gui::ev::kClose);
+      if (!core::globals().getOr("yFocus", Value()).isNil()) XSETFOCUS();
+      continue;
+    }
     gui::handleEvent(e);
     last = e;
-    gui::Control::Ref main = gui::asControl(core::globals().getOr("yMDI", Value()));
     if (e.code == gui::ev::kResize && main && e.obj == main && dialog->isCreated()) {
-      // The main window changed its size: the dialog follows with its controls.
-      XSETNEWPOSALL(dialogValue, e.mp1, e.mp2);
+      // The main window changed its size: the dialog keeps its own layout (its controls follow
+      // the dialog's size, not the main window's) and stays inside the main window.
+      keepInsideMainWindow(dialogValue);
       core::globals().set("yFocus", dialogValue);
     }
     if (!core::globals().getOr("yFocus", Value()).isNil()) XSETFOCUS();

@@ -8,6 +8,7 @@
 #include "platform/clock/clock.h"
 #include "platform/gui/codes.h"
 #include "platform/gui/control.h"
+#include "ui/framework/field_check.h"
 #include "ui/framework/trace.h"
 
 namespace ui::framework {
@@ -40,11 +41,7 @@ bool isHotKey(int key) {
 // The focused control passes as an entry field; controls that are no entry fields always pass.
 bool focusedFieldValid() {
   gui::Control::Ref focused = gui::focusedControl();
-  if (!focused) return true;
-  const Value validate = core::findFunction("XSLE_VAL");
-  if (!validate.isCallback()) return true;
-  const Value ok = validate.call({Value(focused)});
-  return !ok.isLogical() || ok.logical();
+  return !focused || fieldAccepts(Value(focused));
 }
 
 }  // namespace

@@ -94,7 +94,9 @@ void XSETSHOW(const Value& window, const Value& pos, const Value& size) {
   if (pos.isArray()) c->setPosition(gui::toPoint(pos));
   if (size.isArray()) c->setSize(gui::toSize(size));
   c->show();
+  // Every control with an edit part: a combo box's entry too.
   if (auto* edit = dynamic_cast<gui::SingleLineEdit*>(c.get())) edit->setMarked(1, 1);
+  if (auto* box = dynamic_cast<gui::ComboBox*>(c.get())) box->setMarked(1, 1);
 }
 
 void XP_HIDE(const Value& controls) {

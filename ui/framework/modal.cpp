@@ -61,7 +61,8 @@ void XMODAL_CL(const Value& object, const Value&) {
 void XMODAL_READ(const Value& object) {
   const Value dlg = XP_MAINWIN(object);
   gui::Control::Ref dialog = gui::asControl(dlg);
-  if (!dialog) return;
+  // Read once: a dialog already closed holds the values read then.
+  if (!dialog || !dialog->isCreated()) return;
   Value values = Value::array();
   const Value fields = XP_CHILD(object, "E-FELD");
   for (const Value& field : fields.elements()) values.elements().push_back(XP_GETCONV(field));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/failure.h"
 #include "core/functions.h"
 #include "core/globals.h"
 #include "core/object.h"
@@ -27,8 +28,10 @@ namespace {
 constexpr int kIconWidth = 23;
 constexpr int kTextWidth = 90;
 constexpr int kButtonHeight = 23;
-constexpr int kSlot = 100;     // a slot holds three icons or one text button
-constexpr int kIconStep = 33;  // icons of a slot, and the closing icons, are this far apart
+constexpr int kSlot = 100;  // a slot holds three icons or one text button
+constexpr int kIconStep = 33;
+constexpr int kAnyIcon = 1;  // stands for an icon whose bitmap number is 0 or less  // icons of a slot, and
+                             // the closing icons, are this far apart
 constexpr int kRowStep = 30;
 constexpr int kMargin = 10;
 
@@ -105,6 +108,11 @@ Value XPUSH(const Value& areaValue, const Value& keys) {
   gui::Control::Ref area = gui::requireControl(areaValue);
   Value buttons = Value::array();
   if (area->size().width < 100) return buttons;
+  // The bar is recorded in the area's zDialog: without one no button is made at all.
+  if (!ui::classes::isDialogCargo(area->cargo()))
+    throw core::RuntimeFailure(
+        "XPUSH: die Fl\xE4"
+        "che hat keinen zDialog als Cargo");
   XPUSH_PREPARE(keys);
   if (!keys.isArray()) return buttons;
   const std::string font = globalText("Fo_Ari10", "10.Arial");
@@ -129,6 +137,8 @@ Value XPUSH(const Value& areaValue, const Value& keys) {
     button->setForeground(gui::colour::kButtonText);
     button->setTabStop(false);
     button->setCargo("XDLG");
+    // Placed as what it is sized as, even with a bitmap number of 0 or less.
+    button->declareMember("icon", shown.isNumber());
     button->declareMember("animate", entry.size() == 5 && !entry[5].isNil() ? entry[5] : Value(false));
     if (const Value action = elementOr(entry, 2); action.isCallback())
       button->setHandler(gui::ev::kActivate, XPUSH_ACT0(action));
@@ -249,8 +259,11 @@ bool XPUSH_POS(const Value& areaValue) {
     if (const Value list = core::memberOf(cargo, "aPush"); list.isArray())
       for (const Value& b : list.elements())
         if (gui::Control::Ref button = gui::asControl(b)) bar.push_back(button);
-  std::vector<int> bitmaps;
-  for (const auto& b : bar) bitmaps.push_back(b->bitmapCaption());
+  std::vector<int> bitmaps;  // 0 for a text button
+  for (const auto& b : bar) {
+    const bool icon = b->hasMember("icon") ? b->get("icon").logicalOr(false) : b->bitmapCaption() > 0;
+    bitmaps.push_back(icon ? std::max(b->bitmapCaption(), kAnyIcon) : 0);
+  }
   // 2. units: an icon a third, a text button one whole unit that also closes a group of icons
   double u = 0;
   for (int bitmap : bitmaps) u = bitmap > 0 ? u + 0.333 : std::floor(u + 1.8);

@@ -56,6 +56,8 @@ struct Control::Impl {
   int bufferLength = 0;
   int alignment = align::kLeft;
   bool autoTab = false;
+  bool edited = false;       // the operator changed the text since the control was made
+  bool settingText = false;  // the program sets the text now: no edit of the operator
   bool hScroll = true;
   // combo box
   int comboType = combo::kDropDown;

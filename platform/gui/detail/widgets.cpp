@@ -154,6 +154,13 @@ void tabOnWhenFull(const std::weak_ptr<Control>& weak, QLineEdit* edit, QWidget*
   });
 }
 
+// QLineEdit tells the operator's edits apart from the program's.
+void markEditedByOperator(const std::weak_ptr<Control>& weak, QLineEdit* edit, QWidget* context) {
+  QObject::connect(edit, &QLineEdit::textEdited, context, [weak] {
+    if (auto c = weak.lock()) c->impl().edited = true;
+  });
+}
+
 void connectSignals(Control& c, QWidget* w) {
   std::weak_ptr<Control> weak = weakOf(c);
   switch (c.kind()) {
@@ -176,11 +183,20 @@ void connectSignals(Control& c, QWidget* w) {
           c->postEvent(ev::kItemSelected, index + 1);
         }
       });
-      if (QLineEdit* edit = box->lineEdit()) tabOnWhenFull(weak, edit, w);
+      if (QLineEdit* edit = box->lineEdit()) {
+        tabOnWhenFull(weak, edit, w);
+        markEditedByOperator(weak, edit, w);
+      }
       break;
     }
     case Kind::SingleLineEdit:
       tabOnWhenFull(weak, static_cast<QLineEdit*>(w), w);
+      markEditedByOperator(weak, static_cast<QLineEdit*>(w), w);
+      break;
+    case Kind::MultiLineEdit:
+      QObject::connect(static_cast<QPlainTextEdit*>(w), &QPlainTextEdit::textChanged, w, [weak] {
+        if (auto c = weak.lock(); c && !c->impl().settingText) c->impl().edited = true;
+      });
       break;
     case Kind::TabPage: {
       auto* page = static_cast<TabPageWidget*>(w);
@@ -537,7 +553,9 @@ void setValueOf(Control& c, const core::Value& v) {
       break;
     case Kind::MultiLineEdit:
       m.text = text;
+      m.settingText = true;
       if (w != nullptr) static_cast<QPlainTextEdit*>(w)->setPlainText(qs(text));
+      m.settingText = false;
       break;
     case Kind::ComboBox: {
       m.text = text;

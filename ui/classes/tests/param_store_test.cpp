@@ -91,6 +91,34 @@ TEST_F(ParamStoreTest, ReleaseWithoutAClaimIsFalseAndAnEmptyIdentifierClaimsNoth
   EXPECT_TRUE(core::memberOf(cargo, "cEnq_WA").isNil());
 }
 
+TEST_F(ParamStoreTest, ASetWhoseNameBeginsAnotherOneGetsItsOwnMarkerRow) {
+  auto longer = claimer("ABCD");
+  ASSERT_EQ(longer->firstLine(), "claimed");
+  EXPECT_TRUE(Par_Enq(cargo, "ABC"));  // ABCD held elsewhere is no claim on ABC
+  EXPECT_EQ(markerRows("ENQ_ABC"), 1);
+  EXPECT_EQ(markerRows("ENQ_ABCD"), 1);
+  EXPECT_EQ(claimer("ABC")->firstLine(), "refused");
+  longer->finish();
+  // A blank identifier is none: the set claimed before is claimed again.
+  EXPECT_TRUE(Par_Enq(cargo, " "));
+  EXPECT_EQ(core::memberOf(cargo, "cPar_QID").text(), "ABC");
+}
+
+TEST_F(ParamStoreTest, ANamedParameterIsReadAndWrittenOnlyInItsOwnRow) {
+  core::setMember(cargo, "aPar_Nam", core::arr("P1"));
+  core::globals().declare("P1", "nur P1");
+  EXPECT_TRUE(Par_Read(cargo));  // P1NAME and P1ORT begin with P1, but P1 has no row
+  EXPECT_EQ(core::globals().get("P1").text(), "nur P1");
+  EXPECT_TRUE(Par_Upd(cargo));
+  dbf::closeAll();
+  core::globals().declare("P1NAME", "");
+  core::setMember(cargo, "aPar_Nam", core::arr("P1NAME", "P1"));
+  core::globals().set("P1", "");
+  EXPECT_TRUE(Par_Read(cargo));
+  EXPECT_EQ(core::globals().get("P1NAME").text(), "Hotel Alpen");
+  EXPECT_EQ(core::globals().get("P1").text(), "nur P1");
+}
+
 TEST_F(ParamStoreTest, ARepeatedClaimLeavesNoLockedAreaBehind) {
   // The other program claims twice with one cargo and releases once: nothing may stay locked.
   auto other = claimer("DOPPELT", {"twice"});

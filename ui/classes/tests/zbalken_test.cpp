@@ -63,7 +63,8 @@ TEST_P(ZBalkenGeometryTest, PlacesBarPercentageAndValueLines) {
   auto bar = ZBalken::make(Value(owner), "Rechnungslauf", texts);
   EXPECT_EQ(bar->className(), "zBalken");
   EXPECT_EQ(bar->size(), (gui::Size{400, g.height}));
-  EXPECT_EQ(bar->position(), (gui::Point{(800 - 400) / 2 - 4, (600 - g.height) / 2 - 25}));
+  const gui::Point o = owner->position();  // centred on the owner where it stands
+  EXPECT_EQ(bar->position(), (gui::Point{o.x + (800 - 400) / 2 - 4, o.y + (600 - g.height) / 2 - 25}));
   EXPECT_TRUE(bar->isModal());
   EXPECT_EQ(t::shownText(bar), "Rechnungslauf");
   EXPECT_EQ(member(bar, "oFrame")->position(), g.bar);
@@ -82,6 +83,15 @@ TEST_P(ZBalkenGeometryTest, PlacesBarPercentageAndValueLines) {
   }
 }
 
+TEST_F(ZBalkenTest, StandsCentredOnAnOwnerThatIsNotAtTheCorner) {
+  owner->setPosition({300, 200});
+  const gui::Point o = owner->position();
+  EXPECT_NEAR(o.x, 300, 5);
+  EXPECT_NEAR(o.y, 200, 5);
+  auto bar = ZBalken::make(Value(owner), "Lauf", Value::array());
+  EXPECT_EQ(bar->position(), (gui::Point{o.x + (800 - 400) / 2 - 4, o.y + (600 - 130) / 2 - 25}));
+}
+
 struct ProgressCase {
   double share;
   int blockWidth;
@@ -92,7 +102,9 @@ class ZBalkenProgressTest : public ZBalkenTest, public ::testing::WithParamInter
 
 INSTANTIATE_TEST_SUITE_P(Shares, ZBalkenProgressTest,
                          ::testing::Values(ProgressCase{0, 0, "  0"}, ProgressCase{0.5, 165, " 50"},
-                                           ProgressCase{0.333, 109, " 33"}, ProgressCase{1, 330, "100"}));
+                                           ProgressCase{0.333, 109, " 33"}, ProgressCase{1, 330, "100"},
+                                           // beyond the frame: the block stops at its edges
+                                           ProgressCase{1.5, 330, "150"}, ProgressCase{-0.2, 0, "-20"}));
 
 TEST_P(ZBalkenProgressTest, SizesTheBlockAndWritesPercentageAndValues) {
   auto bar = ZBalken::make(Value(owner), "Lauf", core::arr("G\xE4ste", "Summe"));

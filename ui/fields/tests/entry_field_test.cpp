@@ -4,17 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 #include "core/text.h"
-#include "platform/gui/application.h"
 #include "fields_fixture.h"
+#include "platform/clock/clock.h"
+#include "platform/gui/application.h"
 #include "platform/gui/codes.h"
 #include "ui/fields/entry_field.h"
 #include "ui/fields/field_description.h"
 #include "ui/fields/field_functions.h"
+#include "ui/fields/field_validation.h"
 #include "ui/fields/radio.h"
 #include "ui/fields/yes_no.h"
 #include "ui/framework/binding.h"
+#include "ui/framework/failed_field.h"
 
 namespace gui = platform::gui;
 namespace t = platform::gui::testing;
@@ -240,16 +244,23 @@ TEST_F(EntryFieldTest, TheEditRowOfAComboOpensTheListEditorAndTheBoxShowsTheNewR
     return !edits.empty();
   }));
   EXPECT_EQ(edits[0]->value().text(), "R ^~ Rot\r\nG ^~ Gr\xFCn\r\n");
-  edits[0]->setValue("R ^~ Rot\r\nG ^~ Gr\xFCn\r\nB ^~ Blau\r\n");
+  // One entry a line: Enter starts the next line and leaves the editor open.
+  t::typeText(edits[0], "B ^~ Blau");
+  t::pressProgramKey(edits[0], gui::key::kEnter);
+  EXPECT_TRUE(
+      t::waitUntil([&] { return core::startsWith(edits[0]->value().textOr(""), "B ^~ Blau\r\nR ^~ Rot"); }));
+  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(editor->isCreated());
   t::click(byBitmap(editor, 105));
   ASSERT_EQ(run.wait(10s).how, t::Outcome::How::Returned);
   const Value list = XT_ARR("FARBEN");
   ASSERT_EQ(list.size(), 4u);
-  EXPECT_EQ(list[3][2].text(), "Blau");
+  EXPECT_EQ(list[1][2].text(), "Blau");
   EXPECT_EQ(list[4][2].text(), kEditEntriesText);  // the editing row stays last
   ASSERT_EQ((*box)->itemCount(), 4);
-  EXPECT_EQ((*box)->itemText(3), "Blau");
-  EXPECT_EQ((*box)->selectedItems(), std::vector<int>{2});
+  EXPECT_EQ((*box)->itemText(1), "Blau");
+  EXPECT_EQ((*box)->itemText(3), "Gr\xFCn");
+  EXPECT_EQ((*box)->selectedItems(), std::vector<int>{3});  // still its value G
 }
 
 TEST_F(EntryFieldTest, SpinButtonsStepByTheRangesStepAndWrap) {
@@ -492,6 +503,74 @@ TEST_F(EntryFieldTest, AFullTextFieldRefusesMoreCharactersAndNothingReachesTheNe
   EXPECT_EQ(next->value().text(), "Beta");
   EXPECT_EQ(gui::tonesSounded() - tones, 2);
   EXPECT_TRUE(full->hasFocus());
+}
+
+TEST_F(EntryFieldTest, DatesTakeADayAndMonthOfOneDigitAndTwoDigitYearsStayRejectedByLength) {
+  platform::clock::setFixedToday(core::Date::fromYmd(2024, 6, 15));
+  const gui::Control::Ref day =
+      gui::requireControl(XSLE(Value(area), "Tag", core::arr("dTag", "D", 8), true));
+  const gui::Control::Ref later =
+      gui::requireControl(XSLE(Value(area), "Sp\xE4ter", core::arr("dSpaeter", "D1", 8), true));
+  struct Case {
+    gui::Control::Ref field;
+    const char* typed;
+    bool accepted;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {day, "1.1.2024", true, "01.01.2024"}, {day, "1.12.2024", true, "01.12.2024"},
+      {day, "1.1.24", false, "1.1.24"},      {later, "1.5", true, "01.05.2025"},
+      {later, "24.12", true, "24.12.2024"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    c.field->setValue(Value(c.typed));
+    EXPECT_EQ(ui::fields::XSLE_VAL(Value(c.field)), c.accepted);
+    EXPECT_EQ(c.field->value().text(), c.shown);
+    ui::framework::clearFailedField();
+  }
+  platform::clock::setFixedToday(core::Date());
+}
+
+TEST_F(EntryFieldTest, AnArrowStepShowsAYearInItsOwnFormAtOnce) {
+  const gui::Control::Ref year =
+      gui::requireControl(XSLE(Value(area), "Jahr", core::arr(Value("j"), "N2", 4, 0, true, 2015), true));
+  EXPECT_EQ(year->value().text(), "2015");
+  t::pressProgramKey(year, gui::key::kUp);
+  settleTyping();
+  EXPECT_EQ(year->value().text(), "2016");
+  EXPECT_EQ(ui::framework::XP_GETCONV(Value(year)).number(), 2016);
+}
+
+TEST_F(EntryFieldTest, FieldsThatCannotBeTypedIntoLookItAndRefuseKeysWithTheTone) {
+  const Value pick(core::Callback([](const std::vector<Value>&) { return Value("Bonn"); }));
+  const gui::Control::Ref picker = gui::requireControl(
+      XSLE(Value(area), "Ort", core::arr(Value("o"), "C", 20, 0, Value(), "Lindau"), true, pick));
+  const gui::Control::Ref spin = gui::requireControl(
+      XSLE(Value(area), "Monat", core::arr(Value("m"), "N", 2, 0, Value(), 3), true, core::arr(1, 12)));
+  const gui::Control::Ref typed =
+      gui::requireControl(XSLE(Value(area), "Name", core::arr(Value("n"), "C", 20), true));
+  for (const gui::Control::Ref& c : {picker, spin}) {
+    EXPECT_EQ(c->background(), gui::colour::kButtonFace);
+    const std::string before = c->value().text();
+    const int tones = gui::tonesSounded();
+    t::typeText(c, "x");
+    settleTyping();
+    EXPECT_EQ(c->value().text(), before);
+    EXPECT_EQ(gui::tonesSounded() - tones, 1);
+  }
+  EXPECT_NE(typed->background(), gui::colour::kButtonFace);
+}
+
+TEST_F(EntryFieldTest, AYesNoFieldOfFormatOrStateKeepsItsTypOnTheControl) {
+  const Value format =
+      XSLE(Value(area), "Format", core::arr(Value("f"), "L1", 1, 0, Value(), true), true, true);
+  const Value active =
+      XSLE(Value(area), "Aktiv", core::arr(Value("a"), "L2", 1, 0, Value(), true), true, true);
+  const Value plain = XSLE(Value(area), "Ja", core::arr(Value("p"), "L", 1, 0, Value(), true), true, true);
+  EXPECT_EQ(gui::requireControl(format)->get("Typ").text(), "L1");
+  EXPECT_EQ(gui::requireControl(active)->get("Typ").text(), "L2");
+  EXPECT_FALSE(gui::requireControl(plain)->hasMember("Typ"));
 }
 
 }  // namespace

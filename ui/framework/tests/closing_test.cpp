@@ -157,8 +157,8 @@ TEST_F(ClosingTest, BackAsksWhetherToSaveOnlyWhenThereIsSomethingToSave) {
       EXPECT_TRUE(
           core::globals().get("yFocus").identical(Value(std::static_pointer_cast<gui::Control>(before))));
     }
-    if (c.answer == Answer::Cancel) {
-      EXPECT_TRUE(t::waitUntil([&] { return dialog->hasFocus(); }));
+    if (c.answer == Answer::Cancel) {  // back in the field the operator was in
+      EXPECT_TRUE(t::waitUntil([&] { return made->field->hasFocus(); }));
     }
     t::resetProgram();
     core::declareFrameworkGlobals({});

@@ -136,6 +136,25 @@ TEST_F(LayoutTest, AFrameOfFourRowsIs135HighAndLowersTheCursor) {
   EXPECT_EQ(gui::requireControl(frame)->position(), (gui::Point{100, 245}));
 }
 
+TEST_F(LayoutTest, SetShowPlacesShowsAndUnmarksEveryEditPart) {
+  auto edit = gui::SingleLineEdit::make(area);
+  edit->setValue("Meier");
+  edit->create({10, 100}, {150, 20}, false);
+  auto box = gui::ComboBox::make(area);
+  box->addItem("Bonn");
+  box->selectItem(1);
+  box->create({10, 200}, {150, 120}, false);
+  for (const gui::Control::Ref& c : {gui::Control::Ref(edit), gui::Control::Ref(box)}) {
+    if (auto* e = dynamic_cast<gui::SingleLineEdit*>(c.get())) e->setMarked(1, 4);
+    if (auto* b = dynamic_cast<gui::ComboBox*>(c.get())) b->setMarked(1, 4);
+    XSETSHOW(Value(c), core::arr(20, 30), core::arr(120, 20));
+    EXPECT_TRUE(c->isVisible());
+    EXPECT_EQ(c->position(), (gui::Point{20, 30}));
+  }
+  EXPECT_EQ(edit->marked(), (std::pair<int, int>{1, 1}));
+  EXPECT_EQ(box->marked(), (std::pair<int, int>{1, 1}));
+}
+
 TEST_F(LayoutTest, AbsolutePositionAddsEveryParentAndChangesTheArray) {
   auto owner = gui::Dialog::make();
   owner->create({100, 200}, {300, 200});

@@ -185,6 +185,9 @@ TEST_F(ModalDialogTest, ReadCollectsTheFieldsInSearchOrderAndLeavesThemInTheCarg
   EXPECT_EQ(values[1].text(), "Lindau  ");
   EXPECT_EQ(values[2].text(), "Meier");
   EXPECT_EQ(values[3].number(), 12);
+  XMODAL_READ(dlg);  // read again (a second OK queued behind the first): the values stay
+  ASSERT_EQ(dialogOf(dlg)->cargo().size(), 3u);
+  EXPECT_EQ(dialogOf(dlg)->cargo()[2].text(), "Meier");
 
   const Value empty = XMODAL({}, "Leer", core::arr(300, 200, "F"));
   XMODAL_READ(empty);

@@ -2,6 +2,8 @@
 // and the guard while a field of the dialog holds a rejected value.
 #include <gtest/gtest.h>
 
+#include "core/failure.h"
+
 #include "core/framework_globals.h"
 #include "core/functions.h"
 #include "core/globals.h"
@@ -248,6 +250,12 @@ TEST_F(PushBarTest, ButtonsArePlacedInSlotsFromTheBottomUpWithTheClosingIconsFlu
        {{10, 10}, {43, 10}, {110, 10}, {210, 10}},
        43},
       {"no room: the next row down", 250, {"A", "B", "C"}, {{10, 40}, {110, 40}, {10, 10}}, 73},
+      // an icon number of 0 or less still makes an icon button, placed as one
+      {"icons numbered 0 and below",
+       600,
+       {0, -5, 101, "Suchen"},
+       {{10, 10}, {43, 10}, {76, 10}, {110, 10}},
+       43},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -268,6 +276,14 @@ TEST_F(PushBarTest, AnAreaNarrowerThan100GetsNoButtonsAndKeepsItsList) {
   const Value made = XPUSH(Value(a), core::arr(core::arr("#OK", noAction(), noAction())));
   EXPECT_EQ(made.size(), 0u);
   EXPECT_TRUE(core::memberOf(a->cargo(), "aPush").identical(before));
+  EXPECT_TRUE(
+      t::findAll(a, [](const gui::Control::Ref& c) { return c->kind() == gui::Kind::PushButton; }).empty());
+}
+
+TEST_F(PushBarTest, AnAreaWithoutDialogCargoFailsBeforeAnyButtonIsMade) {
+  const auto a = area(300);
+  a->setCargo(Value("kein zDialog"));
+  EXPECT_THROW(XPUSH(Value(a), core::arr(core::arr("Suchen", noAction()))), core::RuntimeFailure);
   EXPECT_TRUE(
       t::findAll(a, [](const gui::Control::Ref& c) { return c->kind() == gui::Kind::PushButton; }).empty());
 }
