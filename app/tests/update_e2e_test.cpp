@@ -17,8 +17,16 @@ namespace {
 
 TEST_F(UpdateRun, FromTheUpdateServer) {
   publish(Offer{});
-  gt::Outcome outcome = runUpdate("U", "-sync 1");
+  // What the bar shows when the run is over: the program ends right then.
+  bool barAt100 = false;
+  gt::Outcome outcome = gt::runAsMain([&] {
+    app::APPSYS();
+    app::MAIN("U", "-sync 1");
+    auto window = platform::gui::asControl(core::globals().getOr("oDlg", core::Value()));
+    barAt100 = window && !gt::findAll(window, [](const auto& c) { return c->caption() == "100"; }).empty();
+  });
   ASSERT_EQ(outcome.how, gt::Outcome::How::Returned) << outcome.describe();
+  EXPECT_TRUE(barAt100) << "the percentage shows 100 before the program ends";
 
   // Step texts, one below the other, 35 pixels apart.
   auto texts = stepTexts();

@@ -311,6 +311,7 @@ void MAIN(const std::string& callModeArg, const std::string& zovParamsArg) {
   g.set("nStep", 5);
   nextLine();
   writeStep("Schritt 4 von 3: ZOV erneut aufrufen");
+  showFinishedProgress();
 
   fs::setCurrentDir(installDir);
   // The update's files are in place. The lock goes before ZOV.EXE is started: a program

@@ -1,7 +1,10 @@
 #include "app/window/progress.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "core/globals.h"
 #include "core/text.h"
@@ -18,6 +21,19 @@ namespace app {
 namespace {
 
 constexpr double kSecondsPerDay = 86400;
+constexpr double kTickSeconds = 0.2;
+
+// Between reports the estimate moves at 80 % of the rate so far (linear), up to 0.9 of the
+// step. Beyond that (a report already past 0.9, or a last file that takes longer than the rate
+// foresaw) it creeps on toward the end of the step, ever slower, without reaching it: the bar
+// never stands still while the download works on.
+double estimateAfterReport(double linear, double reported) {
+  constexpr double kLimit = 0.9, kEnd = 0.99;
+  const double from = std::max(kLimit, reported);
+  if (linear <= from) return linear;
+  if (from >= kEnd) return from;
+  return from + (kEnd - from) * (1 - std::exp(-(linear - from) / (kEnd - from)));
+}
 
 gui::Control::Ref mainDrawingArea() {
   gui::Control::Ref main = gui::requireControl(core::globals().get("yMDI"));
@@ -133,15 +149,16 @@ ProgressState nextProgress(const ProgressState& state, double now, const Value& 
       if (r == 0) {
         s.x = std::min((t - s.T0) / 150, 0.1);
       } else if (r > s.R) {
-        // A report in the very second step 3 began gives no rate yet.
-        s.V = t > s.T0 ? r / (t - s.T0) : 0;
+        // A report already there at the first tick of step 3 came within that tick: the rate
+        // is at least the share per tick, never none (which would stop the bar until the next
+        // report, however long the last file takes).
+        s.V = r / std::max(t - s.T0, kTickSeconds);
         s.Sr = r;
         s.R = r;
         s.Tr = t;
         s.x = r;
       } else if (r == s.R) {
-        // The estimate stops at 0.9 of the step, but never below what was reported.
-        s.x = std::max(s.Sr, std::min(s.Sr + (t - s.Tr) * s.V * 0.8, 0.9));
+        s.x = std::max(s.Sr, estimateAfterReport(s.Sr + (t - s.Tr) * s.V * 0.8, s.Sr));
       }
       s.P = 0.1 + 0.85 * s.x;
       break;
@@ -163,8 +180,23 @@ void setStep(int step, double share) {
   core::globals().setTogether({{"nStep", step}, {"nStepR", share}});
 }
 
+namespace {
+// The share the bar shows now, for showFinishedProgress.
+std::atomic<double> gDrawn{0};
+}  // namespace
+
+void showFinishedProgress() {
+  core::globals().set("nStep", 5);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (gDrawn.load() < 1 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Long enough on the screen to be seen: a quick run would otherwise end in the same instant.
+  if (gDrawn.load() >= 1) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
 void UPD_PROGRESS() {
   auto& g = core::globals();
+  gDrawn = 0;
   auto bar = ZUBALKEN().New()->init(g.get("yMDI"), "", Value::array());
   ProgressState state;
   platform::thread::Ticker ticker(std::chrono::milliseconds(200));
@@ -173,6 +205,7 @@ void UPD_PROGRESS() {
     const auto step = g.getTogether({"nStep", "nStepR"}, Value());
     state = nextProgress(state, platform::clock::secondsSinceMidnight(), step[0], step[1]);
     bar->progress(state.P);
+    gDrawn = state.P;
   }
 }
 

@@ -58,6 +58,10 @@ ProgressState nextProgress(const ProgressState& state, double now, const core::V
 // the new step with the share of the step before.
 void setStep(int step, double share = 0);
 
+// The update is done (nStep 5): returns once the bar has shown 100 % for a moment, so that
+// the operator sees it before the program ends (at most about a second when no bar is drawn).
+void showFinishedProgress();
+
 // The body of the thread "Upd_Progress": makes the bar in the main window and redraws it on
 // every 0.2-second mark from the globals nStep and nStepR, read together. Ends only with the
 // program.

@@ -58,10 +58,19 @@ TEST(ProgressEstimate, OverallShareFromStepAndStepShare) {
        {{t0, 3, 0}, {t0 + 10, 3, 0.4}, {t0 + 15, 3, 0.4}},
        0.576,
        " 58"},
-      {"step 3 estimate never beyond 0.9",
+      {"step 3 estimate linear up to 0.9",
+       {{t0, 3, 0}, {t0 + 10, 3, 0.4}, {t0 + 25, 3, 0.4}},
+       0.1 + 0.85 * 0.88,
+       " 85"},
+      // A last file that takes long: past 0.9 the bar creeps on toward the end of the step.
+      {"step 3 estimate creeps on past 0.9",
+       {{t0, 3, 0}, {t0 + 10, 3, 0.4}, {t0 + 25.625 + 2.8125, 3, 0.4}},
+       0.1 + 0.85 * (0.9 + 0.09 * (1 - std::exp(-1.0))),
+       " 91"},
+      {"step 3 estimate never reaches the end of the step",
        {{t0, 3, 0}, {t0 + 10, 3, 0.4}, {t0 + 600, 3, 0.4}},
-       0.1 + 0.85 * 0.9,
-       ""},
+       0.1 + 0.85 * 0.99,
+       " 94"},
       {"step 3 share going down keeps the estimate",
        {{t0, 3, 0}, {t0 + 10, 3, 0.4}, {t0 + 11, 3, 0.2}},
        0.1 + 0.85 * 0.4,
@@ -71,14 +80,19 @@ TEST(ProgressEstimate, OverallShareFromStepAndStepShare) {
       {"step 5", {{t0, 5, 0}}, 1.0, "100"},
       {"unknown step keeps the share", {{t0, 2, 0.5}, {t0 + 1, 7, 0}}, 0.06, "  6"},
       {"no step at all keeps the share", {{t0, 4, 0}, {t0 + 1, Value(), Value()}}, 0.95, " 95"},
-      // Sound where the plain rule divides by zero: a report in the tick that starts step 3.
-      {"report at the start of step 3", {{t0, 3, 0.3}, {t0 + 5, 3, 0.3}}, 0.1 + 0.85 * 0.3, " 36"},
-      // The bar never goes back: past a report the estimate stops at 0.9 of the step, but not
-      // below the report; a report below the creeping start keeps the bar where it is.
-      {"step 3 report 0.95 stays",
+      // A report in the tick that starts step 3 (small first files) came within that tick: the
+      // rate is its share per tick, and the bar moves on while the rest takes its time.
+      {"report at the start of step 3",
+       {{t0, 3, 0.3}, {t0 + 0.25, 3, 0.3}},
+       0.1 + 0.85 * (0.3 + 0.25 * (0.3 / 0.2) * 0.8),
+       " 61"},
+      // The bar never goes back: past a report the estimate is never below the report; a report
+      // already past 0.9 creeps on from there; a report below the creeping start keeps the bar
+      // where it is.
+      {"step 3 report 0.95 creeps on",
        {{t0, 3, 0}, {t0 + 10, 3, 0.95}, {t0 + 10.2, 3, 0.95}, {t0 + 20, 3, 0.95}},
-       0.1 + 0.85 * 0.95,
-       " 91"},
+       0.1 + 0.85 * (0.95 + 0.04 * (1 - std::exp(-(9.8 * 0.095 * 0.8) / 0.04))),
+       " 94"},
       {"step 3 first report below the creep",
        {{t0, 3, 0}, {t0 + 15, 3, 0}, {t0 + 16, 3, 0.05}},
        0.185,
@@ -305,6 +319,37 @@ TEST_F(ProgressBarTest, TheMainWindowCanBeSavedAsAPicture) {
   EXPECT_EQ(t::pixelAt(area, {30 + 100, 60}), 0x000000u);
   EXPECT_NE(t::pixelAt(area, {30 + 300, 60}), 0x000000u);
   std::filesystem::remove_all(dir);
+}
+
+// The run is over and the program ends right after: the bar shows 100 % before that, also when
+// the last steps took less than one redraw.
+TEST_F(ProgressBarTest, TheBarShows100PercentBeforeTheRunEnds) {
+  t::resetProgram();  // the sequence makes its own main window
+  std::string before, atTheEnd;
+  const Outcome end = t::runAsMain([&] {
+    auto& g = core::globals();
+    g.declare("Fo_Ari10", "10.Arial");
+    g.declare("Fo_Ari10F", "10.Arial Fett");
+    g.declare("nStep", 2);
+    g.declare("nStepR", 0.5);
+    app::APPSYS();
+    platform::thread::start("Upd_Progress", [] { app::UPD_PROGRESS(); });
+    auto mainArea = std::dynamic_pointer_cast<gui::Dialog>(gui::requireControl(g.get("yMDI")))->drawingArea();
+    auto percentLabel = [&] {
+      auto found = t::findAll(mainArea, [](const gui::Control::Ref& c) {
+        return c->kind() == gui::Kind::Static &&
+               std::dynamic_pointer_cast<gui::Static>(c)->options() == gui::align::kRight;
+      });
+      return found.empty() ? nullptr : found.front();
+    };
+    ASSERT_TRUE(t::waitUntil([&] { return percentLabel() && t::shownText(percentLabel()) == "  6"; }));
+    before = t::shownText(percentLabel());
+    app::showFinishedProgress();
+    atTheEnd = t::shownText(percentLabel());
+  });
+  EXPECT_EQ(end.how, Outcome::How::Returned) << end.describe();
+  EXPECT_EQ(before, "  6");
+  EXPECT_EQ(atTheEnd, "100");
 }
 
 }  // namespace
