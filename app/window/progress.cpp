@@ -6,6 +6,7 @@
 #include <cmath>
 #include <thread>
 
+#include "app/window/appsys.h"
 #include "core/globals.h"
 #include "core/text.h"
 #include "platform/clock/clock.h"
@@ -190,6 +191,8 @@ void showFinishedProgress() {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   while (gDrawn.load() < 1 && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Long enough on the screen to be seen: a quick run would otherwise end in the same instant.
+  if (gDrawn.load() >= 1) std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
 void UPD_PROGRESS() {
@@ -204,6 +207,9 @@ void UPD_PROGRESS() {
     state = nextProgress(state, platform::clock::secondsSinceMidnight(), step[0], step[1]);
     bar->progress(state.P);
     gDrawn = state.P;
+    // The run does not look at its window while it copies or downloads: the close button is
+    // answered from here.
+    takeRefusedClose();
   }
 }
 

@@ -58,8 +58,8 @@ ProgressState nextProgress(const ProgressState& state, double now, const core::V
 // the new step with the share of the step before.
 void setStep(int step, double share = 0);
 
-// The update is done (nStep 5): returns once the bar shows 100 %, so that the operator sees
-// it before the program ends (at most about a second when no bar is drawn).
+// The update is done (nStep 5): returns once the bar has shown 100 % for a moment, so that
+// the operator sees it before the program ends (at most about a second when no bar is drawn).
 void showFinishedProgress();
 
 // The body of the thread "Upd_Progress": makes the bar in the main window and redraws it on
