@@ -173,6 +173,9 @@ class Table {
   void loadRecord(std::uint32_t recNo, bool walking = false);
   void loadPhantom();
   void flush();
+  void writeRecord();
+  void withdrawAppend();
+  void putField(int fieldIndex, const core::Value& v);
   void requireWritable(const char* what);
   void requireRecordLock(const char* what);
   void writeProlog();
