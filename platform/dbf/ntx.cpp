@@ -13,6 +13,9 @@ namespace platform::dbf {
 
 using namespace ntx_detail;
 
+DamagedIndex::DamagedIndex(const std::filesystem::path& index, const std::string& what)
+    : core::RuntimeFailure("damaged index " + index.string() + ": " + what) {}
+
 int ntxMaxItems(int keyLength) {
   int m = 1022 / (keyLength + 10) - 1;
   if (m % 2 == 1 && m > 2) --m;
@@ -272,6 +275,22 @@ void NtxIndex::rebuild(std::vector<IndexEntry> entries) {
 
 // --- opening --------------------------------------------------------------------------------
 
+NtxIndex::Layout NtxIndex::readLayout(const std::filesystem::path& path) {
+  OsFile f(path, OsFile::Mode::ReadOnly);
+  char h[kNtxPage];
+  if (f.readSome(0, h, kNtxPage) != kNtxPage) throw DamagedIndex(path, "file too short");
+  Layout l;
+  l.keyLength = u16(h + 14);
+  l.keyDecimals = u16(h + 16);
+  std::size_t exprLen = 0;
+  while (exprLen < 256 && h[22 + exprLen] != '\0') ++exprLen;
+  if ((u16(h) & 0xFF) != 6 || l.keyLength < 1 || l.keyLength > kMaxKeyLength ||
+      l.keyDecimals >= l.keyLength || exprLen == 0 || exprLen == 256)
+    throw DamagedIndex(path, "the header does not tell the key");
+  l.definition = NtxDefinition{std::string(h + 22, exprLen), h[278] != 0, h[280] != 0};
+  return l;
+}
+
 NtxIndex::NtxIndex(const std::filesystem::path& path, const DbfHeader& table, bool writable, bool exclusive,
                    std::string_view sample)
     : file_(path, writable ? OsFile::Mode::ReadWrite : OsFile::Mode::ReadOnly), shared_(!exclusive) {
@@ -297,8 +316,7 @@ NtxIndex::NtxIndex(const std::filesystem::path& path, const DbfHeader& table, bo
   }
   if (sample.size() != blank.size())
     keyType_ = typeOf(expr_.evaluate(RecordContext{&table, blank, 0, false}).value);
-  if (keyType_ == 'D' && keyLength_ != 8)
-    throw core::RuntimeFailure("damaged index " + this->path().string() + ": date key not 8 long");
+  if (keyType_ == 'D' && keyLength_ != 8) throw DamagedIndex(this->path(), "date key not 8 long");
   verifyTree();
 }
 
@@ -318,13 +336,10 @@ void NtxIndex::commit() {
 
 void NtxIndex::readHeader(bool full) {
   fileSize_ = file_.size();
-  if (fileSize_ < kNtxPage)
-    throw core::RuntimeFailure("damaged index " + path().string() + ": file too short");
+  if (fileSize_ < kNtxPage) throw DamagedIndex(path(), "file too short");
   char h[kNtxPage];
   file_.readAt(0, h, sizeof h);
-  auto damaged = [&](const std::string& what) {
-    throw core::RuntimeFailure("damaged index " + path().string() + ": " + what);
-  };
+  auto damaged = [&](const std::string& what) { throw DamagedIndex(path(), what); };
   if ((u16(h) & 0xFF) != 6) damaged("no index signature");
   const int keyLength = u16(h + 14);
   const int maxItems = u16(h + 18);
@@ -419,7 +434,7 @@ void NtxIndex::sync(bool forWrite) {
 
 void NtxIndex::checkOffset(std::uint32_t offset, const char* what) const {
   if (offset < kNtxPage || offset % kNtxPage != 0 || offset + kNtxPage > fileSize_)
-    throw core::RuntimeFailure("damaged index " + path().string() + ": " + what + " outside the file");
+    throw DamagedIndex(path(), std::string(what) + " outside the file");
 }
 
 // Walks the whole tree once (each page once, leaves at one depth) and counts its keys; a tree
@@ -436,14 +451,12 @@ void NtxIndex::verifyTree() {
   while (!todo.empty()) {
     auto [pg, depth] = todo.back();
     todo.pop_back();
-    if (depth > kMaxDepth) throw core::RuntimeFailure("damaged index " + path().string() + ": tree too deep");
-    if (!seen.insert(pg).second)
-      throw core::RuntimeFailure("damaged index " + path().string() + ": a page is reached twice");
+    if (depth > kMaxDepth) throw DamagedIndex(path(), "tree too deep");
+    if (!seen.insert(pg).second) throw DamagedIndex(path(), "a page is reached twice");
     const Page& p = page(pg);
     if (p.leaf()) {
       if (leafDepth < 0) leafDepth = depth;
-      if (leafDepth != depth)
-        throw core::RuntimeFailure("damaged index " + path().string() + ": leaves at different depths");
+      if (leafDepth != depth) throw DamagedIndex(path(), "leaves at different depths");
     } else {
       for (auto c : p.children) todo.emplace_back(c, depth + 1);
     }
@@ -456,8 +469,7 @@ void NtxIndex::verifyTree() {
 
 NtxIndex::Page NtxIndex::decode(std::uint32_t offset, const char* b) const {
   auto damaged = [&](const std::string& what) {
-    throw core::RuntimeFailure("damaged index " + path().string() + ": page " + std::to_string(offset) + " " +
-                               what);
+    throw DamagedIndex(path(), "page " + std::to_string(offset) + " " + what);
   };
   const std::size_t count = u16(b);
   if (count > static_cast<std::size_t>(maxItems_)) damaged("holds too many keys");
@@ -534,9 +546,7 @@ void NtxIndex::store(std::uint32_t offset, const Page& p) {
 // above that bound it, and a leaf at the depth of the other leaves. A tree whose keys are out
 // of order would answer seeks wrongly; it is a damaged file.
 void NtxIndex::push(Path& path, std::uint32_t pg, int idx) {
-  auto damaged = [&](const char* what) {
-    throw core::RuntimeFailure("damaged index " + this->path().string() + ": " + what);
-  };
+  auto damaged = [&](const char* what) { throw DamagedIndex(this->path(), what); };
   if (path.size() >= static_cast<std::size_t>(kMaxDepth)) damaged("tree too deep");
   for (const auto& f : path)
     if (f.page == pg) damaged("page cycle");
@@ -716,7 +726,7 @@ bool NtxIndex::seek(Cursor& c, std::string_view prefix) {
 
 std::uint64_t NtxIndex::subtreeCount(std::uint32_t pg, int depth) {
   if (pg == 0) return 0;
-  if (depth > kMaxDepth) throw core::RuntimeFailure("damaged index " + path().string() + ": tree too deep");
+  if (depth > kMaxDepth) throw DamagedIndex(path(), "tree too deep");
   auto it = counts_.find(pg);
   if (it != counts_.end()) return it->second;
   std::uint64_t n = page(pg).entries.size();
@@ -743,7 +753,6 @@ std::vector<bool> NtxIndex::holds(const std::vector<IndexEntry>& entries) {
 }
 
 void NtxIndex::withEntries(const std::function<void(const std::vector<IndexEntry>&)>& check) {
-  if (!countable_) return;
   locks::ShortLock lock(file_, shared_, false, "index");
   sync(false);
   std::vector<IndexEntry> entries;
@@ -761,7 +770,7 @@ bool NtxIndex::everyPage(const std::function<bool(const Page&)>& visit) {
     auto [pg, depth] = todo.back();
     todo.pop_back();
     if (depth > kMaxDepth || ++pages > fileSize_ / kNtxPage)
-      throw core::RuntimeFailure("damaged index " + path().string() + ": tree too deep or looping");
+      throw DamagedIndex(path(), "tree too deep or looping");
     const Page& p = page(pg);
     if (!visit(p)) return false;
     if (!p.leaf())
@@ -814,7 +823,7 @@ bool NtxIndex::atPosition(Cursor& cur, std::uint64_t pos) {
     }
     if (!down) break;
   }
-  throw core::RuntimeFailure("damaged index " + path().string() + ": key counts do not add up");
+  throw DamagedIndex(path(), "key counts do not add up");
 }
 
 }  // namespace platform::dbf

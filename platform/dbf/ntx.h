@@ -45,12 +45,19 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/failure.h"
 #include "core/value.h"
 #include "platform/dbf/dbf_format.h"
 #include "platform/dbf/expression.h"
 #include "platform/dbf/os_file.h"
 
 namespace platform::dbf {
+
+// A damaged index file: the failure names the file and what is wrong with it.
+class DamagedIndex : public core::RuntimeFailure {
+ public:
+  DamagedIndex(const std::filesystem::path& index, const std::string& what);
+};
 
 struct IndexEntry {
   std::string key;
@@ -91,6 +98,13 @@ class NtxIndex {
   };
   static Shape shapeOf(const ExprValue& sample);
   static char typeOf(const core::Value& v);  // C N D L; raises for other types
+  // What an index file's header declares of its key; raises DamagedIndex when it cannot tell.
+  struct Layout {
+    NtxDefinition definition;
+    int keyLength = 0;
+    int keyDecimals = 0;
+  };
+  static Layout readLayout(const std::filesystem::path& path);
   // Writes a new index file (replacing any) holding the given entries, keys already encoded.
   static void create(const std::filesystem::path& path, const NtxDefinition& def, const Shape& shape,
                      std::vector<IndexEntry> entries);
@@ -142,8 +156,7 @@ class NtxIndex {
   bool writable() const { return file_.writable(); }
 
   std::uint64_t count();
-  // Calls `check` with all entries while the index lock keeps writers out. Nothing happens for
-  // a tree too large to have been walked at opening.
+  // Calls `check` with all entries while the index lock keeps writers out.
   void withEntries(const std::function<void(const std::vector<IndexEntry>& entries)>& check);
   // Writes a pending header and hands the file to the disk.
   void commit();

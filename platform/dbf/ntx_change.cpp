@@ -225,8 +225,7 @@ bool NtxIndex::removeLocked(const IndexEntry& e) {
     // Not where its key says: removed already (a write repeated after a failure), or the tree
     // holds it out of order, which leaves it in the index for good: that is a damaged file.
     if (heldAnywhere(e))
-      throw core::RuntimeFailure("damaged index " + this->path().string() + ": key of record " +
-                                 std::to_string(e.recNo) + " out of order");
+      throw DamagedIndex(this->path(), "key of record " + std::to_string(e.recNo) + " out of order");
     return false;
   }
   const Frame f = path.back();
@@ -242,7 +241,7 @@ bool NtxIndex::removeLocked(const IndexEntry& e) {
       const Page& q = page(pg);
       const int n = static_cast<int>(q.entries.size());
       if (q.leaf()) {
-        if (n == 0) throw core::RuntimeFailure("damaged index " + this->path().string() + ": empty leaf");
+        if (n == 0) throw DamagedIndex(this->path(), "empty leaf");
         push(path, pg, n - 1);
         break;
       }
@@ -276,8 +275,7 @@ void NtxIndex::rebalance(Path& path) {
     auto j = static_cast<std::size_t>(path[level - 1].idx);
     if (j >= q.children.size() || q.children[j] != pAt) {
       auto it = std::find(q.children.begin(), q.children.end(), pAt);
-      if (it == q.children.end())
-        throw core::RuntimeFailure("damaged index " + this->path().string() + ": lost parent link");
+      if (it == q.children.end()) throw DamagedIndex(this->path(), "lost parent link");
       j = static_cast<std::size_t>(it - q.children.begin());
     }
     if (j > 0) {

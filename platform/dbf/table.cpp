@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <cstdio>
+
 #include "core/failure.h"
+#include "core/hook.h"
 #include "core/text.h"
 #include "platform/dbf/locks.h"
 
@@ -260,6 +263,67 @@ void Table::loadPhantom() {
 // add up: the check at opening finds it. The index updates can be repeated after a failure.
 void Table::flush() {
   if (!dirty_ && !appended_) return;
+  if (!appended_) {
+    writeRecord();
+    return;
+  }
+  try {
+    writeRecord();
+  } catch (...) {
+    withdrawAppend();
+    throw;
+  }
+}
+
+// An append that raised (a field that does not fit, a full disk) leaves no row, so that a
+// caller who tries again does not get two: the new record goes again when it is still the last
+// one; when others appended after it, it stays as a deleted blank record with its keys, as any
+// deleted record. Whatever fails here gives way to the failure that is being reported.
+void Table::withdrawAppend() {
+  const std::uint32_t n = recNo_;
+  const std::string written = record_;
+  appended_ = false;
+  dirty_ = false;
+  try {
+    for (auto& idx : indexes_) {
+      try {
+        idx->remove({idx->keyOf(RecordContext{&header_, written, n, settings_->exact}), n});
+      } catch (const core::RuntimeFailure&) {
+        // a key that could not be made was never put in
+      }
+    }
+    locks::ShortLock lock(file_, !options_.exclusive, true, "table header");
+    if (!options_.exclusive) count_ = countFromSize();
+    if (count_ == n) {
+      file_.truncate(recordOffset(n));
+      file_.writeAt(recordOffset(n), &kEofMark, 1);
+      count_ = n - 1;
+      if (options_.exclusive)
+        headerDirty_ = true;
+      else
+        writeProlog();
+    } else {
+      std::string blank = blankRecord(header_);
+      blank[0] = '*';
+      file_.writeAt(recordOffset(n), blank.data(), blank.size());
+      for (auto& idx : indexes_)
+        idx->insert({idx->keyOf(RecordContext{&header_, blank, n, settings_->exact}), n});
+    }
+  } catch (const std::exception&) {
+    // the row may stay behind; the check at the next opening mends its keys
+  }
+  dropReadAhead();
+  if (!options_.exclusive && locks_.erase(n) != 0 && !fileLocked_) {
+    try {
+      file_.unlock(locks::record(n), 1);
+    } catch (const std::exception&) {
+      // ends with the file at the latest
+    }
+  }
+  loadPhantom();
+}
+
+void Table::writeRecord() {
   if (dirty_) requireWritable("write");
   const RecordContext now = context();
   const RecordContext before{&header_, original_, recNo_, settings_->exact};
@@ -338,6 +402,15 @@ void Table::put(std::string_view name, const core::Value& v) {
 }
 
 void Table::put(int i, const core::Value& v) {
+  try {
+    putField(i, v);
+  } catch (...) {
+    if (appended_) withdrawAppend();
+    throw;
+  }
+}
+
+void Table::putField(int i, const core::Value& v) {
   if (i < 0 || i >= static_cast<int>(header_.fields.size()))
     throw core::RuntimeFailure("field number out of range");
   requireWritable("write");
@@ -465,9 +538,7 @@ bool Table::visible() {
 
 namespace {
 std::uint32_t checkedRecNo(std::uint32_t r, std::uint32_t count, const std::filesystem::path& p) {
-  if (r < 1 || r > count)
-    throw core::RuntimeFailure("damaged index of " + p.string() + ": record " + std::to_string(r) +
-                               " not in the table");
+  if (r < 1 || r > count) throw DamagedIndex(p, "record " + std::to_string(r) + " not in the table");
   return r;
 }
 }  // namespace
@@ -482,7 +553,7 @@ std::optional<std::uint32_t> Table::endOfOrder(bool top) {
   cursorOn_ = top ? idx->first(cursor_) : idx->last(cursor_);
   if (!cursorOn_) return std::nullopt;
   if (cursor_.entry.recNo > count_) refreshCount();
-  return checkedRecNo(cursor_.entry.recNo, count_, path());
+  return checkedRecNo(cursor_.entry.recNo, count_, activeIndex()->path());
 }
 
 std::optional<std::uint32_t> Table::stepOrder(std::uint32_t from, bool forward) {
@@ -497,10 +568,9 @@ std::optional<std::uint32_t> Table::stepOrder(std::uint32_t from, bool forward) 
   cursorOn_ = forward ? idx->next(cursor_) : idx->prev(cursor_);
   if (!cursorOn_) return std::nullopt;
   if (cursor_.entry == before)
-    throw core::RuntimeFailure("damaged index " + idx->path().string() + ": record " +
-                               std::to_string(before.recNo) + " twice");
+    throw DamagedIndex(idx->path(), "record " + std::to_string(before.recNo) + " twice");
   if (cursor_.entry.recNo > count_) refreshCount();
-  return checkedRecNo(cursor_.entry.recNo, count_, path());
+  return checkedRecNo(cursor_.entry.recNo, count_, activeIndex()->path());
 }
 
 // Loads records from `start` (or the end of the order) on and returns the first visible one.
@@ -539,8 +609,8 @@ bool Table::entryGivesKey(NtxIndex& idx) {
     }
     if (idx.unique()) return;  // keys another record holds are left out: nothing to judge by
     if (!idx.holds({IndexEntry{own, entry.recNo}}).front())
-      throw core::RuntimeFailure("damaged index " + idx.path().string() + ": record " +
-                                 std::to_string(entry.recNo) + " is under a key it does not give");
+      throw DamagedIndex(idx.path(),
+                         "record " + std::to_string(entry.recNo) + " is under a key it does not give");
     if (idx.writable()) idx.remove(entry);
   });
   if (gives) loadRecord(entry.recNo);
@@ -668,7 +738,7 @@ void Table::goRelPos(double percent) {
           1 + static_cast<std::uint64_t>(std::llround(percent * static_cast<double>(n - 1) / 100.0)));
       if (cursorOn_) {
         if (cursor_.entry.recNo > count_) refreshCount();
-        r = checkedRecNo(cursor_.entry.recNo, count_, path());
+        r = checkedRecNo(cursor_.entry.recNo, count_, activeIndex()->path());
       }
     }
   }
@@ -704,7 +774,7 @@ bool Table::seek(const core::Value& key, std::optional<bool> soft) {
   cursorOn_ = idx->seek(cursor_, prefix);
   if (cursorOn_) {
     if (cursor_.entry.recNo > count_) refreshCount();
-    r = firstVisible(true, checkedRecNo(cursor_.entry.recNo, count_, path()));
+    r = firstVisible(true, checkedRecNo(cursor_.entry.recNo, count_, activeIndex()->path()));
   }
   if (r) {
     eof_ = false;
@@ -759,14 +829,75 @@ void Table::orderListClear() {
   order_ = 0;
 }
 
+// A damaged index is refused in shared mode (others may be writing it); a table opened
+// exclusively for writing rebuilds it from its records and says so.
 void Table::orderListAdd(const std::filesystem::path& ntxPath) {
   flush();
   cursorOn_ = false;
-  auto idx =
-      std::make_unique<NtxIndex>(ntxPath, header_, !options_.readOnly, options_.exclusive, sampleRecord());
-  checkIndex(*idx);
+  std::unique_ptr<NtxIndex> idx;
+  try {
+    idx =
+        std::make_unique<NtxIndex>(ntxPath, header_, !options_.readOnly, options_.exclusive, sampleRecord());
+    checkIndex(*idx, false);
+  } catch (const DamagedIndex&) {
+    if (!options_.exclusive || options_.readOnly) throw;
+    idx.reset();
+    rebuildIndexFile(ntxPath);
+    idx = std::make_unique<NtxIndex>(ntxPath, header_, true, true, sampleRecord());
+  }
   indexes_.push_back(std::move(idx));
   if (indexes_.size() == 1) order_ = 1;
+}
+
+std::vector<std::filesystem::path> Table::repairIndexes() {
+  flush();
+  cursorOn_ = false;
+  std::vector<std::filesystem::path> rebuilt;
+  for (auto& idx : indexes_) {
+    try {
+      checkIndex(*idx, true);
+    } catch (const DamagedIndex&) {
+      if (!options_.exclusive || options_.readOnly) throw;
+      const std::filesystem::path p = idx->path();
+      idx.reset();
+      rebuildIndexFile(p);
+      idx = std::make_unique<NtxIndex>(p, header_, true, true, sampleRecord());
+      rebuilt.push_back(p);
+    }
+  }
+  return rebuilt;
+}
+
+namespace {
+core::Hook<void(const std::filesystem::path&)>& rebuildNotice() {
+  static core::Hook<void(const std::filesystem::path&)> hook;
+  return hook;
+}
+}  // namespace
+
+void Table::setRebuildNotice(std::function<void(const std::filesystem::path& index)> notice) {
+  rebuildNotice().set(std::move(notice));
+}
+
+// The index anew from the records, with the key its file declares (expression, length,
+// decimals, unique, descending); a file whose header does not tell them stays refused.
+void Table::rebuildIndexFile(const std::filesystem::path& ntxPath) {
+  const NtxIndex::Layout layout = NtxIndex::readLayout(ntxPath);
+  const Expression expr = Expression::compile(layout.definition.expression, header_);
+  const std::string sample = sampleRecord();
+  const NtxIndex::Shape shape{
+      NtxIndex::typeOf(expr.evaluate(RecordContext{&header_, sample, 1, settings_->exact}).value),
+      layout.keyLength, layout.keyDecimals};
+  std::vector<IndexEntry> entries;
+  entries.reserve(count_);
+  forEachRecord([&](const RecordContext& ctx) {
+    entries.push_back({NtxIndex::encodeKey(expr.evaluate(ctx), shape), ctx.recNo});
+  });
+  NtxIndex::create(ntxPath, layout.definition, shape, std::move(entries));
+  if (auto notice = rebuildNotice().get())
+    notice(ntxPath);
+  else
+    std::fprintf(stderr, "index rebuilt: %s\n", ntxPath.string().c_str());
 }
 
 // The first record (a blank one in an empty table): what an index key is judged by.
@@ -789,13 +920,13 @@ std::string Table::sampleRecord() {
 // the last records are looked at, so that opening costs the same at every size, and the other
 // entries are judged where they are read (a seek or a walk that meets an entry its record does
 // not give, see entryGivesKey).
-void Table::checkIndex(NtxIndex& idx) {
+void Table::checkIndex(NtxIndex& idx, bool everyKey) {
   if (idx.unique()) return;  // a unique index leaves out records whose key another one holds
   const std::uint32_t records = refreshCount();
   std::vector<IndexEntry> leftovers;   // entries that their record does not give
   std::vector<std::uint32_t> keyless;  // records without their key
   std::string damage;
-  if (records <= kFullCheckLimit) {
+  if (everyKey || records <= kFullCheckLimit) {
     idx.withEntries([&](const std::vector<IndexEntry>& entries) {
       std::vector<std::string> keys(static_cast<std::size_t>(records) + 1);
       // Up to the count read above: another workstation may append meanwhile.
@@ -844,7 +975,7 @@ void Table::checkIndex(NtxIndex& idx) {
           !lockedElsewhere(e.recNo))
         damage = "record " + std::to_string(e.recNo) + " is under a key it does not give";
   }
-  if (!damage.empty()) throw core::RuntimeFailure("damaged index " + idx.path().string() + ": " + damage);
+  if (!damage.empty()) throw DamagedIndex(idx.path(), damage);
   for (const auto& e : leftovers) mendLeftover(idx, e);
   for (auto r : keyless) mendKeyless(idx, r);
 }
@@ -888,9 +1019,7 @@ void Table::mendLeftover(NtxIndex& idx, const IndexEntry& e) {
 
 void Table::mendKeyless(NtxIndex& idx, std::uint32_t r) {
   whileRecordHeld(r, [&] {
-    if (!idx.writable())
-      throw core::RuntimeFailure("damaged index " + idx.path().string() + ": key of record " +
-                                 std::to_string(r) + " missing");
+    if (!idx.writable()) throw DamagedIndex(idx.path(), "key of record " + std::to_string(r) + " missing");
     idx.insert({keyOnDisk(idx, r), r});  // a key that is there already is not put in twice
   });
 }

@@ -126,6 +126,13 @@ class Table {
   void createIndex(const std::filesystem::path& ntxPath, const std::string& keyExpression,
                    bool unique = false, bool descending = false);
   void reindex();  // rebuilds every open index; needs the table exclusively
+  // Compares every key of every open index with its record: what killed writers left is mended
+  // in place; a damaged index is rebuilt when the table is open exclusively for writing (the
+  // rebuilt files are returned and announced), else the damage is raised.
+  std::vector<std::filesystem::path> repairIndexes();
+  // Told of every index file rebuilt from its table, so that the operator learns which one;
+  // without one, a line goes to the standard error output. Process-wide.
+  static void setRebuildNotice(std::function<void(const std::filesystem::path& index)> notice);
   int orderCount() const { return static_cast<int>(indexes_.size()); }
   void setOrder(int order);  // 0 = natural order
   int order() const { return order_; }
@@ -150,7 +157,8 @@ class Table {
   RecordContext context() const;
   void reloadIfStale() const;
   void dropReadAhead();
-  void checkIndex(NtxIndex& idx);
+  void checkIndex(NtxIndex& idx, bool everyKey);
+  void rebuildIndexFile(const std::filesystem::path& ntxPath);
   bool lockedElsewhere(std::uint32_t recNo);
   // Runs `check` while nobody else can change the record: under its lock, taken for the check
   // unless this table holds it. false (and nothing run) when another process holds the lock.
@@ -165,6 +173,9 @@ class Table {
   void loadRecord(std::uint32_t recNo, bool walking = false);
   void loadPhantom();
   void flush();
+  void writeRecord();
+  void withdrawAppend();
+  void putField(int fieldIndex, const core::Value& v);
   void requireWritable(const char* what);
   void requireRecordLock(const char* what);
   void writeProlog();

@@ -1,8 +1,9 @@
-// A writer killed at random moments: a second process appends records and changes their keys
-// in a loop and is ended at once (SIGKILL; on Windows TerminateProcess), as a power cut or a
-// killed task ends ZOV. After each kill the indexes hold at most the one record that was in
-// flight less or more; an index that opens is whole (every record once in every walk, every
-// seek hits), and one that does not match its table is refused at opening and rebuilt.
+// A writer killed at random moments: a second process appends records, changes their keys and
+// deletes and recalls them in a loop and is ended at once (SIGKILL; on Windows
+// TerminateProcess), as a power cut or a killed task ends ZOV. After each kill the indexes hold
+// at most the one record that was in flight less or more; the next workstation's opening mends
+// that in place, and the indexes are then whole (every key agrees with its record, every record
+// once in every walk, every seek hits) without ever being rebuilt.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -40,42 +41,57 @@ void churnAndKill(const std::filesystem::path& dbf, const std::vector<IndexFile>
 
 }  // namespace
 
-TEST(Crash, AWriterKilledAtRandomMomentsLeavesWholeIndexes) {
+// Tables that start empty and tables above 2,000 records, where the check at opening looks
+// only at the last records.
+class Crash : public ::testing::TestWithParam<int> {};
+
+TEST_P(Crash, AWriterKilledAtRandomMomentsLeavesIndexesThatAreMendedWhole) {
   dbf_test::TempDir dir;
   const auto dbf = dir / "guests.dbf";
   Table::create(dbf, {{"ID", 'C', 10, 0}, {"NR", 'N', 8, 0}});
   const std::vector<IndexFile> indexes{{dir / "guests.ntx", "UPPER(ID)"}, {dir / "guest_nr.ntx", "NR"}};
   {
     Table t(dbf, OpenOptions{true});
+    for (int r = 0; r < GetParam(); ++r) {
+      t.append();
+      t.put("ID", core::Value("s" + std::to_string(r)));
+      t.put("NR", core::Value(r));
+    }
     for (const auto& i : indexes) t.createIndex(i.path, i.expression);
   }
-  std::mt19937 rng(20260101);
-  int refused = 0;
+  std::vector<std::filesystem::path> rebuilt;
+  Table::setRebuildNotice([&](const std::filesystem::path& p) { rebuilt.push_back(p); });
+  std::mt19937 rng(20260101 + static_cast<unsigned>(GetParam()));
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     churnAndKill(dbf, indexes, static_cast<unsigned>(rng()), 5 + static_cast<int>(rng() % 60));
-    if (HasFatalFailure()) return;
-
+    if (HasFatalFailure()) break;
+    {
+      Table t(dbf, OpenOptions{true});
+      const std::uint32_t records = t.recCount();
+      for (const auto& i : indexes) {  // the tree as it is on disk, not compared with the table
+        NtxIndex raw(i.path, t.header(), false, true);
+        const std::uint64_t keys = raw.count();
+        EXPECT_LE(keys, records + 1ULL) << i.expression << ": keys written twice";
+        EXPECT_GE(keys + 1, records) << i.expression << ": keys lost beyond the record in flight";
+      }
+    }
+    {  // the next workstation: opening mends what the writer left, and every key then agrees
+      Table t(dbf);
+      try {
+        for (const auto& i : indexes) t.orderListAdd(i.path);
+        EXPECT_TRUE(t.repairIndexes().empty());
+      } catch (const core::RuntimeFailure& e) {
+        ADD_FAILURE() << "refused: " << e.what();
+        break;
+      }
+    }
     Table t(dbf, OpenOptions{true});
     const std::uint32_t records = t.recCount();
     for (const auto& i : indexes) {
       SCOPED_TRACE(i.expression);
-      std::uint64_t keys = 0;
-      {  // the tree as it is on disk, opened without comparing it with the table
-        NtxIndex raw(i.path, t.header(), false, true);
-        keys = raw.count();
-      }
-      EXPECT_LE(keys, records + 1ULL) << "keys written twice";
-      EXPECT_GE(keys + 1, records) << "keys lost beyond the record in flight";
-      try {
-        t.orderListClear();
-        t.orderListAdd(i.path);
-      } catch (const core::RuntimeFailure&) {
-        ++refused;  // a key of the record in flight is missing: the index is refused and rebuilt
-        t.orderListClear();
-        t.createIndex(i.path, i.expression);
-        continue;
-      }
+      t.orderListClear();
+      t.orderListAdd(i.path);
       std::set<std::uint32_t> seen;
       for (t.goTop(); !t.eof(); t.skip(1)) EXPECT_TRUE(seen.insert(t.recNo()).second) << t.recNo();
       EXPECT_EQ(seen.size(), records);
@@ -93,5 +109,8 @@ TEST(Crash, AWriterKilledAtRandomMomentsLeavesWholeIndexes) {
       }
     }
   }
-  RecordProperty("refused", refused);
+  Table::setRebuildNotice({});
+  EXPECT_TRUE(rebuilt.empty()) << "a killed writer left a damaged index";
 }
+
+INSTANTIATE_TEST_SUITE_P(TableSizes, Crash, ::testing::Values(0, 2500));

@@ -5,8 +5,9 @@
 //     first field and keeps it (and its index keys) unwritten until the end, "set=..." writes a
 //     text field of the current record; prints "ready" and waits until its input closes.
 //   dbf_lock_holder TABLE churn SEED INDEX...
-//     opens the table shared with the indexes, prints "ready" and then appends records and
-//     changes their keys (ID text, NR number) in a loop until it is killed.
+//     opens the table shared with the indexes, prints "ready" and then appends records,
+//     changes their keys (ID text, NR number) and deletes and recalls them in a loop until it
+//     is killed.
 //   dbf_lock_holder TABLE rename SEED MS FIRST LAST INDEX NAME...
 //     opens the table shared with the index and, for MS milliseconds, gives records FIRST..LAST
 //     (chosen at random) one of the NAMEs in their first field, each under its record lock.
@@ -68,8 +69,15 @@ int dump(Table& t) {
       const auto r = static_cast<std::uint32_t>(1 + rng() % t.recCount());
       t.goTo(r);
       if (t.lockRecord(r)) {
-        t.put("ID", core::Value("c" + std::to_string(rng() % 100000)));
-        t.put("NR", core::Value(static_cast<double>(rng() % 1000000)));
+        if (rng() % 4 == 0) {
+          if (t.deleted())
+            t.recall();
+          else
+            t.markDeleted();
+        } else {
+          t.put("ID", core::Value("c" + std::to_string(rng() % 100000)));
+          t.put("NR", core::Value(static_cast<double>(rng() % 1000000)));
+        }
         t.unlockRecord(r);
       }
     }

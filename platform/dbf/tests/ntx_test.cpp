@@ -456,6 +456,29 @@ TEST(Ntx, AnIndexWhoseKeysDoNotMatchTheRecordsIsMendedOrRefusedAtOpening) {
       EXPECT_EQ(t.orderCount(), 0);
     }
   }
+  // Opened exclusively for writing, the damaged ones are rebuilt from the table, and the
+  // operator is told which; a file whose header does not tell the key stays refused.
+  std::vector<std::filesystem::path> announced;
+  Table::setRebuildNotice([&](const std::filesystem::path& p) { announced.push_back(p); });
+  for (const auto& [name, why] : damaged) {
+    SCOPED_TRACE(name);
+    {
+      Table t(dir / "people.dbf", OpenOptions{true});
+      t.orderListAdd(dir / name);
+      EXPECT_EQ(walk(t), (std::vector<std::uint32_t>{2, 3, 1, 4}));
+    }
+    Table t(dir / "people.dbf");
+    EXPECT_NO_THROW(t.orderListAdd(dir / name)) << "the file on disk is whole again";
+  }
+  EXPECT_EQ(announced, (std::vector<std::filesystem::path>{dir / "twice.ntx", dir / "stale.ntx"}));
+  {
+    std::string b = readBytes(dir / "twice.ntx");
+    b[0] = 0;
+    dbf_test::writeBytes(dir / "twice.ntx", b);
+    Table t(dir / "people.dbf", OpenOptions{true});
+    EXPECT_THROW(t.orderListAdd(dir / "twice.ntx"), DamagedIndex);
+  }
+  Table::setRebuildNotice({});
   // Appended by a running program whose keys are not written yet: the record is locked, and
   // the index is whole as far as anybody can tell; it is left as it is.
   {

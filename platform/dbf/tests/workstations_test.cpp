@@ -303,3 +303,37 @@ TEST(Workstations, SwappedEntriesAreCaughtWhereTheyAreRead) {
     }));
   }
 }
+
+// The explicit repair compares every key at any size: what a killed writer left is mended in
+// place in shared mode; a damaged index is raised there, and rebuilt (and announced) when the
+// table is open exclusively.
+TEST(Workstations, TheRepairCallMendsLeftoversAndRebuildsADamagedIndexWhenExclusive) {
+  std::vector<std::filesystem::path> announced;
+  Table::setRebuildNotice([&](const std::filesystem::path& p) { announced.push_back(p); });
+  {
+    CutOffRename table(2500);
+    Table t(table.dbf);
+    t.orderListAdd(table.ntx);
+    EXPECT_TRUE(table.entryLeft()) << "not met at opening";
+    EXPECT_TRUE(t.repairIndexes().empty());
+    EXPECT_FALSE(table.entryLeft());
+  }
+  Restored table(25000, [](std::uint32_t r) { return r == 3 ? 7 : r == 7 ? 3 : r; });
+  {
+    Table t(table.dbf);
+    t.orderListAdd(table.ntx);
+    EXPECT_THROW(t.repairIndexes(), DamagedIndex);
+  }
+  {
+    Table t(table.dbf, OpenOptions{true});
+    t.orderListAdd(table.ntx);
+    EXPECT_EQ(t.repairIndexes(), (std::vector<std::filesystem::path>{table.ntx}));
+  }
+  EXPECT_EQ(announced, (std::vector<std::filesystem::path>{table.ntx}));
+  Table t(table.dbf);
+  t.orderListAdd(table.ntx);
+  ASSERT_TRUE(t.seek(core::Value(Restored::key(7))));
+  EXPECT_EQ(t.recNo(), 7u);
+  EXPECT_NO_THROW(t.repairIndexes());
+  Table::setRebuildNotice({});
+}
