@@ -263,6 +263,67 @@ void Table::loadPhantom() {
 // add up: the check at opening finds it. The index updates can be repeated after a failure.
 void Table::flush() {
   if (!dirty_ && !appended_) return;
+  if (!appended_) {
+    writeRecord();
+    return;
+  }
+  try {
+    writeRecord();
+  } catch (...) {
+    withdrawAppend();
+    throw;
+  }
+}
+
+// An append whose writing raised (a full disk) leaves no row, so that a caller who tries again
+// does not get two (a value refused before anything is written leaves the record as it was): the new record
+// goes again when it is still the last one; when others appended after it, it stays as a deleted blank record
+// with its keys, as any deleted record. Whatever fails here gives way to the failure that is being reported.
+void Table::withdrawAppend() {
+  const std::uint32_t n = recNo_;
+  const std::string written = record_;
+  appended_ = false;
+  dirty_ = false;
+  try {
+    for (auto& idx : indexes_) {
+      try {
+        idx->remove({idx->keyOf(RecordContext{&header_, written, n, settings_->exact}), n});
+      } catch (const core::RuntimeFailure&) {
+        // a key that could not be made was never put in
+      }
+    }
+    locks::ShortLock lock(file_, !options_.exclusive, true, "table header");
+    if (!options_.exclusive) count_ = countFromSize();
+    if (count_ == n) {
+      file_.truncate(recordOffset(n));
+      file_.writeAt(recordOffset(n), &kEofMark, 1);
+      count_ = n - 1;
+      if (options_.exclusive)
+        headerDirty_ = true;
+      else
+        writeProlog();
+    } else {
+      std::string blank = blankRecord(header_);
+      blank[0] = '*';
+      file_.writeAt(recordOffset(n), blank.data(), blank.size());
+      for (auto& idx : indexes_)
+        idx->insert({idx->keyOf(RecordContext{&header_, blank, n, settings_->exact}), n});
+    }
+  } catch (const std::exception&) {
+    // the row may stay behind; the check at the next opening mends its keys
+  }
+  dropReadAhead();
+  if (!options_.exclusive && locks_.erase(n) != 0 && !fileLocked_) {
+    try {
+      file_.unlock(locks::record(n), 1);
+    } catch (const std::exception&) {
+      // ends with the file at the latest
+    }
+  }
+  loadPhantom();
+}
+
+void Table::writeRecord() {
   if (dirty_) requireWritable("write");
   const RecordContext now = context();
   const RecordContext before{&header_, original_, recNo_, settings_->exact};
@@ -355,8 +416,16 @@ void Table::put(int i, const core::Value& v) {
       throw core::RuntimeFailure("data type error: memo field " + f.name + " given type " + v.typeLetter());
     std::uint32_t old = memoBlock(
         f, std::string_view(record_).substr(header_.offsets[idx], static_cast<std::size_t>(f.length)));
-    locks::ShortLock lock(file_, !options_.exclusive, true, "table header");  // guards the memo's free block
-    bytes = memoPointer(f, memo_->write(old, v.text()));
+    std::uint32_t block = 0;
+    try {
+      locks::ShortLock lock(file_, !options_.exclusive, true,
+                            "table header");  // guards the memo's free block
+      block = memo_->write(old, v.text());
+    } catch (...) {
+      if (appended_) withdrawAppend();  // a new record whose write failed: see flush()
+      throw;
+    }
+    bytes = memoPointer(f, block);
   } else {
     bytes = encodeField(f, v);
   }

@@ -173,6 +173,8 @@ class Table {
   void loadRecord(std::uint32_t recNo, bool walking = false);
   void loadPhantom();
   void flush();
+  void writeRecord();
+  void withdrawAppend();
   void requireWritable(const char* what);
   void requireRecordLock(const char* what);
   void writeProlog();

@@ -6,6 +6,9 @@
 #include "core/failure.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/tests/test_util.h"
+#ifndef _WIN32
+#include "tests/support/disk_full.h"
+#endif
 
 using namespace platform::dbf;
 using dbf_test::TempDir;
@@ -220,3 +223,47 @@ TEST(Table, ACommitHandsTableMemoAndIndexFilesToTheDisk) {
   platform::dbf::OsFile::setSyncObserver({});
   EXPECT_EQ(synced, (std::set<std::string>{"t.dbf", "t.dbt", "t.ntx"}));
 }
+
+#ifndef _WIN32
+// The disk fills up while the memo of a new guest is written: the append raises and leaves no
+// row behind, in either share mode, so that trying again gives one guest and not two.
+TEST(Table, AnAppendThatRaisedLeavesNoRow) {
+  for (bool exclusive : {true, false}) {
+    SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+    TempDir dir;
+    const auto dbf = dir / "gast.dbf";
+    Table::create(dbf, {{"ID", 'C', 10, 0}, {"NR", 'N', 5, 0}, {"NOTIZ", 'M', 10, 0}});
+    {
+      Table t(dbf, OpenOptions{true});
+      t.append();
+      t.put("ID", core::Value("MEIER"));
+      t.put("NOTIZ", core::Value(std::string(6000, 'm')));
+      t.createIndex(dir / "gast.ntx", "ID");
+    }
+    const auto dbt = dir / "gast.dbt";
+    {
+      Table t(dbf, OpenOptions{exclusive});
+      t.orderListAdd(dir / "gast.ntx");
+      {
+        testing_support::FileSizeLimit full(std::filesystem::file_size(dbt) + 100);
+        t.append();
+        t.put("ID", core::Value("SCHULZ"));
+        t.put("NR", core::Value(2));
+        EXPECT_THROW(t.put("NOTIZ", core::Value(std::string(2000, 'n'))), core::RuntimeFailure);
+      }
+      EXPECT_TRUE(t.eof());
+      EXPECT_EQ(t.recCount(), 1u);
+      t.append();  // the caller tries again
+      t.put("ID", core::Value("SCHULZ"));
+      t.put("NR", core::Value(2));
+      t.put("NOTIZ", core::Value(std::string(2000, 'n')));
+    }
+    Table t(dbf);
+    t.orderListAdd(dir / "gast.ntx");
+    std::vector<std::string> ids;
+    for (t.goTop(); !t.eof(); t.skip(1)) ids.push_back(t.get("ID").text());
+    EXPECT_EQ(ids, (std::vector<std::string>{"MEIER     ", "SCHULZ    "}));
+    EXPECT_EQ(t.recCount(), 2u);
+  }
+}
+#endif
