@@ -844,6 +844,7 @@ void Table::orderListAdd(const std::filesystem::path& ntxPath) {
     rebuildIndexFile(ntxPath);
     idx = std::make_unique<NtxIndex>(ntxPath, header_, true, true, sampleRecord());
   }
+  idx->setSafeWrites(options_.safeWrites);
   indexes_.push_back(std::move(idx));
   if (indexes_.size() == 1) order_ = 1;
 }
@@ -861,6 +862,7 @@ std::vector<std::filesystem::path> Table::repairIndexes() {
       idx.reset();
       rebuildIndexFile(p);
       idx = std::make_unique<NtxIndex>(p, header_, true, true, sampleRecord());
+      idx->setSafeWrites(options_.safeWrites);
       rebuilt.push_back(p);
     }
   }
@@ -1111,6 +1113,7 @@ void Table::createIndex(const std::filesystem::path& ntxPath, const std::string&
   });
   NtxIndex::create(ntxPath, NtxDefinition{keyExpression, unique, descending}, shape, std::move(entries));
   indexes_.push_back(std::make_unique<NtxIndex>(ntxPath, header_, true, options_.exclusive, sample));
+  indexes_.back()->setSafeWrites(options_.safeWrites);
   order_ = orderCount();
 }
 
