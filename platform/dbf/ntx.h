@@ -154,6 +154,8 @@ class NtxIndex {
   // For each entry, whether the index holds it now.
   std::vector<bool> holds(const std::vector<IndexEntry>& entries);
   bool writable() const { return file_.writable(); }
+  // Hands new pages to the disk before the write that switches to them (see OpenOptions).
+  void setSafeWrites(bool on) { safeWrites_ = on; }
 
   std::uint64_t count();
   // Calls `check` with all entries while the index lock keeps writers out.
@@ -237,7 +239,8 @@ class NtxIndex {
   std::uint32_t badFreeHead_ = 0;  // a free chain found unusable at opening: never taken
   bool headerDirty_ = false;       // exclusive mode: the version bump waits for commit()
   bool countable_ = false;         // the tree was walked whole at opening
-  int leafDepth_ = -1;             // the depth of the leaves, as the first descent found it
+  bool safeWrites_ = false;
+  int leafDepth_ = -1;  // the depth of the leaves, as the first descent found it
 
   // One change of the tree in the making: nothing is written before commitChange().
   struct Change {

@@ -129,15 +129,25 @@ void NtxIndex::commitChange() {
     std::string bytes = encode(p);
     file_.writeAt(at, bytes.data(), bytes.size());
   };
-  if (free_ != ch.free) writeHeader(diskRoot_, free_);
+  // Safe writing: the disk may write in any order what it was not made to write in order, so
+  // each step goes to the disk before the next one rests on it.
+  auto barrier = [&] {
+    if (safeWrites_) file_.sync();
+  };
+  if (free_ != ch.free) {
+    writeHeader(diskRoot_, free_);
+    barrier();
+  }
   for (auto& [at, pg] : ch.pages)
     if (ch.fresh.count(at) != 0 && freed.count(at) == 0) write(at, pg);
   for (auto& [from, to] : moved) write(to, ch.pages.at(from));
+  if (!ch.fresh.empty()) barrier();
   for (auto at : inPlace) write(at, ch.pages.at(at));
   if (root_ != diskRoot_) writeHeader(root_, free_);
 
   std::vector<std::uint32_t> giveUp = ch.freed;
   for (auto& [from, to] : moved) giveUp.push_back(from);
+  if (!giveUp.empty()) barrier();
   for (auto at : giveUp) {
     writeFreePage(at, free_);
     free_ = at;

@@ -275,10 +275,10 @@ void Table::flush() {
   }
 }
 
-// An append that raised (a field that does not fit, a full disk) leaves no row, so that a
-// caller who tries again does not get two: the new record goes again when it is still the last
-// one; when others appended after it, it stays as a deleted blank record with its keys, as any
-// deleted record. Whatever fails here gives way to the failure that is being reported.
+// An append whose writing raised (a full disk) leaves no row, so that a caller who tries again
+// does not get two (a value refused before anything is written leaves the record as it was): the new record
+// goes again when it is still the last one; when others appended after it, it stays as a deleted blank record
+// with its keys, as any deleted record. Whatever fails here gives way to the failure that is being reported.
 void Table::withdrawAppend() {
   const std::uint32_t n = recNo_;
   const std::string written = record_;
@@ -402,15 +402,6 @@ void Table::put(std::string_view name, const core::Value& v) {
 }
 
 void Table::put(int i, const core::Value& v) {
-  try {
-    putField(i, v);
-  } catch (...) {
-    if (appended_) withdrawAppend();
-    throw;
-  }
-}
-
-void Table::putField(int i, const core::Value& v) {
   if (i < 0 || i >= static_cast<int>(header_.fields.size()))
     throw core::RuntimeFailure("field number out of range");
   requireWritable("write");
@@ -425,8 +416,16 @@ void Table::putField(int i, const core::Value& v) {
       throw core::RuntimeFailure("data type error: memo field " + f.name + " given type " + v.typeLetter());
     std::uint32_t old = memoBlock(
         f, std::string_view(record_).substr(header_.offsets[idx], static_cast<std::size_t>(f.length)));
-    locks::ShortLock lock(file_, !options_.exclusive, true, "table header");  // guards the memo's free block
-    bytes = memoPointer(f, memo_->write(old, v.text()));
+    std::uint32_t block = 0;
+    try {
+      locks::ShortLock lock(file_, !options_.exclusive, true,
+                            "table header");  // guards the memo's free block
+      block = memo_->write(old, v.text());
+    } catch (...) {
+      if (appended_) withdrawAppend();  // a new record whose write failed: see flush()
+      throw;
+    }
+    bytes = memoPointer(f, block);
   } else {
     bytes = encodeField(f, v);
   }
@@ -845,6 +844,7 @@ void Table::orderListAdd(const std::filesystem::path& ntxPath) {
     rebuildIndexFile(ntxPath);
     idx = std::make_unique<NtxIndex>(ntxPath, header_, true, true, sampleRecord());
   }
+  idx->setSafeWrites(options_.safeWrites);
   indexes_.push_back(std::move(idx));
   if (indexes_.size() == 1) order_ = 1;
 }
@@ -862,6 +862,7 @@ std::vector<std::filesystem::path> Table::repairIndexes() {
       idx.reset();
       rebuildIndexFile(p);
       idx = std::make_unique<NtxIndex>(p, header_, true, true, sampleRecord());
+      idx->setSafeWrites(options_.safeWrites);
       rebuilt.push_back(p);
     }
   }
@@ -1112,6 +1113,7 @@ void Table::createIndex(const std::filesystem::path& ntxPath, const std::string&
   });
   NtxIndex::create(ntxPath, NtxDefinition{keyExpression, unique, descending}, shape, std::move(entries));
   indexes_.push_back(std::make_unique<NtxIndex>(ntxPath, header_, true, options_.exclusive, sample));
+  indexes_.back()->setSafeWrites(options_.safeWrites);
   order_ = orderCount();
 }
 

@@ -53,6 +53,10 @@ struct OpenOptions {
   bool exclusive = false;
   bool readOnly = false;
   const Settings* settings = nullptr;  // the thread's switches; a table of its own without
+  // Safe writing (the commit path): an index change hands its new pages to the disk before the
+  // write that switches to them, and that write before the old pages are given up, so that a
+  // power cut leaves a whole tree as a killed program does. Costs two disk syncs per change.
+  bool safeWrites = false;
 };
 
 class Table {
@@ -175,7 +179,6 @@ class Table {
   void flush();
   void writeRecord();
   void withdrawAppend();
-  void putField(int fieldIndex, const core::Value& v);
   void requireWritable(const char* what);
   void requireRecordLock(const char* what);
   void writeProlog();

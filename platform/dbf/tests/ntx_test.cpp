@@ -559,3 +559,49 @@ TEST(Ntx, KeysOutOfOrderAreADamagedIndex) {
   EXPECT_TRUE(damaged([&] { t.goTop(); }));
   EXPECT_TRUE(damaged([&] { t.seek(core::Value("K105")); }));
 }
+
+// Safe writing: the split of the one leaf makes two new leaves and a new root. When the index
+// file is first handed to the disk, its header still names the old root, and every page of
+// the new tree is there already as it ends up: a power cut then leaves the old tree or the
+// new one, never a header that names pages the disk did not get.
+TEST(Ntx, SafeWritingPutsNewPagesOnTheDiskBeforeTheSwitch) {
+  TempDir dir;
+  const auto dbf = dir / "people.dbf";
+  const auto ntx = dir / "id.ntx";
+  Table::create(dbf, dbf_test::peopleFields());
+  {
+    Table t(dbf, OpenOptions{true});
+    std::vector<std::pair<std::string, int>> rows;
+    for (int i = 0; i < ntxMaxItems(10); ++i) rows.emplace_back("K" + std::to_string(100 + i), i);
+    dbf_test::addRows(t, rows);
+    t.createIndex(ntx, "ID");
+  }
+  const unsigned long oldRoot = u32at(readBytes(ntx), 4);
+  std::vector<std::string> synced;
+  OsFile::setSyncObserver([&](const std::filesystem::path& p) {
+    if (p == ntx) synced.push_back(readBytes(ntx));
+  });
+  {
+    OpenOptions safe;
+    safe.safeWrites = true;
+    Table t(dbf, safe);
+    t.orderListAdd(ntx);
+    t.append();
+    t.put("ID", core::Value("K999"));
+    t.unlockAll();
+  }
+  OsFile::setSyncObserver({});
+  const std::string now = readBytes(ntx);
+  const unsigned long root = u32at(now, 4);
+  ASSERT_NE(root, oldRoot) << "the leaf was split";
+  ASSERT_FALSE(synced.empty());
+  const std::string& first = synced.front();
+  EXPECT_EQ(u32at(first, 4), oldRoot);
+  std::vector<unsigned long> pages{root};
+  for (unsigned i = 0; i <= u16at(now, root); ++i)
+    pages.push_back(u32at(now, root + u16at(now, root + 2 + 2 * i)));
+  for (unsigned long p : pages) {
+    ASSERT_LE(p + kNtxPage, first.size()) << "page " << p;
+    EXPECT_EQ(first.substr(p, kNtxPage), now.substr(p, kNtxPage)) << "page " << p;
+  }
+}
