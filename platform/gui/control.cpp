@@ -526,6 +526,11 @@ Control::Ref focusedControl() {
 
 void setToolkitTooltips(bool on) {
   gToolkitTooltips = on;
+  if (detail::haveGui()) onGui([on] { detail::applyToolkitTooltips(on); });
+}
+
+bool toolkitTooltips() {
+  return gToolkitTooltips;
 }
 
 }  // namespace platform::gui
