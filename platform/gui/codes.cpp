@@ -31,6 +31,7 @@ constexpr std::array kEvents{
     EventRow{ev::kLeftDoubleClick, "leftButtonDoubleClick"},
     EventRow{ev::kHeaderRightDown, "headerRightDown"},
     EventRow{ev::kTabActivate, "tabActivate"},
+    EventRow{ev::kLeave, "leave"},
     EventRow{ev::kPaint, "paint"},
     EventRow{ev::kResize, "resize"},
 };

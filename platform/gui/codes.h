@@ -27,6 +27,8 @@ inline constexpr int kLeftDoubleClick = 1048599;
 inline constexpr int kHeaderRightDown = 1048612;  // browse heading: mp1 mouse position, mp2 column
 inline constexpr int kBrowseScroll = 1048613;     // browse: mp1 move (Browse::ScrollAction), mp2 share
 inline constexpr int kTabActivate = 1048620;      // tab page: its tab was clicked
+inline constexpr int kLeave = 1048622;            // the mouse left a window of the program, or the
+                                                  // program lost the activation; no control
 inline constexpr int kPaint = 1048626;            // the window thread draws by itself; never queued
 inline constexpr int kResize = 1048628;           // mp1 old, mp2 new size (dialogs)
 inline constexpr int kUser = 1049576;             // first code free for the program's own events

@@ -533,6 +533,11 @@ Control::Ref focusedControl() {
 
 void setToolkitTooltips(bool on) {
   gToolkitTooltips = on;
+  if (detail::haveGui()) onGui([on] { detail::applyToolkitTooltips(on); });
+}
+
+bool toolkitTooltips() {
+  return gToolkitTooltips;
 }
 
 }  // namespace platform::gui

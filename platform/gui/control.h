@@ -420,9 +420,15 @@ class HelpLabel : public Control {
   explicit HelpLabel(const std::string& text);
 };
 
-// While false, help labels set no toolkit tooltips (a program with a tooltip engine of its own
-// switches them off). On by default.
+// While false, the toolkit shows no tooltips of its own for the help labels, also not for the
+// controls that have one already (a program with a tooltip engine of its own switches them
+// off). On by default; switching on again gives every control its help label's tooltip back.
 void setToolkitTooltips(bool on);
+bool toolkitTooltips();
+
+// True while a box or an application-modal dialog keeps the operator's input away from the
+// control's window (the control cannot be used now).
+bool inputShutOut(const Control::Ref& control);
 
 // The file-open dialog as an object: its caption is the title.
 class FileDialog : public Control {

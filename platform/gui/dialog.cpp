@@ -70,6 +70,14 @@ void bringModalToFront() {
 }
 }  // namespace detail
 
+bool inputShutOut(const Control::Ref& control) {
+  if (!control || !detail::haveGui()) return false;
+  return detail::onGui([&] {
+    QWidget* w = control->impl().widget;
+    return w != nullptr && (detail::inputBlockedByBox(w) || detail::inputBlockedByModal(w));
+  });
+}
+
 // --- Desktop ------------------------------------------------------------------------------------
 
 Desktop::Desktop() : Control(Kind::Desktop, nullptr, nullptr) {

@@ -191,6 +191,7 @@ void ZBrowse::createTableMode() {
     set("LstPos", 1);
     set("bBereich", callback([](const std::vector<Value>&) { return Value(true); }));
   } else if (get("Bereich").isNil() || (get("Bereich").isText() && get("Bereich").text().empty())) {
+    wholeTable_ = true;
     t.goTop();
     set("Pos1", t.relPos());
     set("Rec1", static_cast<double>(t.recNo()));
@@ -239,7 +240,7 @@ void ZBrowse::createTableMode() {
     if (auto b = weak.lock(); b && withList()) {
       b->listGoTo(1);
     } else if (b) {
-      table(alias).goTo(static_cast<std::uint32_t>(b->get("Rec1").integer()));
+      b->goFirstRow(table(alias));
     }
     return Value();
   });
@@ -247,7 +248,7 @@ void ZBrowse::createTableMode() {
     if (auto b = weak.lock(); b && withList()) {
       b->listGoTo(static_cast<long>(b->get("Liste").size()));
     } else if (b) {
-      table(alias).goTo(static_cast<std::uint32_t>(b->get("RecL").integer()));
+      b->goLastRow(table(alias));
     }
     return Value();
   });
@@ -298,6 +299,26 @@ void ZBrowse::createArrayMode() {
   setNavigation(nav);
 }
 
+// Over the whole table the ends are the table's own, wherever records were added since Create
+// (Rec1 and RecL follow them); a range keeps the ends Create found.
+void ZBrowse::goFirstRow(dbf::Table& t) {
+  if (wholeTable_) {
+    get("Invers").logicalOr(false) ? t.goBottom() : t.goTop();
+    set("Rec1", static_cast<double>(t.recNo()));
+    return;
+  }
+  t.goTo(static_cast<std::uint32_t>(get("Rec1").integer()));
+}
+
+void ZBrowse::goLastRow(dbf::Table& t) {
+  if (wholeTable_) {
+    get("Invers").logicalOr(false) ? t.goTop() : t.goBottom();
+    set("RecL", static_cast<double>(t.recNo()));
+    return;
+  }
+  t.goTo(static_cast<std::uint32_t>(get("RecL").integer()));
+}
+
 bool ZBrowse::inRange() {
   return get("bBereich").call().logicalOr(false);
 }
@@ -311,7 +332,8 @@ long ZBrowse::DBSkip(long nSkip, const Value& aliasArg) {
   long moved = 0;
   for (long i = 0; i < std::labs(nSkip); ++i) {
     const std::uint32_t here = t.recNo();
-    if ((here == rec1 && nSkip < 0) || (here == recL && nSkip > 0)) break;
+    // The whole table ends where the table does: a record added after Create lies beyond RecL.
+    if (!wholeTable_ && ((here == rec1 && nSkip < 0) || (here == recL && nSkip > 0))) break;
     t.skip(direction);
     if (t.eof() || t.bof() || !inRange()) {
       t.goTo(here);
@@ -378,9 +400,12 @@ double ZBrowse::dbPos() {
     return n <= 1 ? 0 : (get("LstPos").numberOr(1) - 1) / (n - 1) * 100;
   }
   dbf::Table& t = table(get("Alias"));
+  // Pos1 and PosL are the ends in the list's direction: Invers exchanged them, so there the
+  // first row stands behind the last one in the table's order.
   const double pos1 = get("Pos1").number(), posL = get("PosL").number();
-  if (posL <= pos1) return 100;
-  return (t.relPos() - pos1) / (posL - pos1) * 100;
+  const bool invers = get("Invers").logicalOr(false);
+  if (invers ? pos1 <= posL : posL <= pos1) return 100;
+  return std::clamp((t.relPos() - pos1) / (posL - pos1) * 100, 0.0, 100.0);
 }
 
 void ZBrowse::GoPos(double n) {

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/value.h"
+#include "platform/dbf/table.h"
 #include "platform/gui/browse.h"
 
 namespace ui::browse {
@@ -50,9 +51,12 @@ class ZBrowse : public platform::gui::Browse {
   void createTableMode();
   void createArrayMode();
   bool inRange();
+  void goFirstRow(platform::dbf::Table& t);
+  void goLastRow(platform::dbf::Table& t);
   long listSkip(long nSkip, const core::Value& alias);
   void listGoTo(long index, const core::Value& alias = {});
   std::shared_ptr<platform::gui::Menu> menu_;
+  bool wholeTable_ = false;  // no range and no record list: the rows are the whole table's
 };
 
 // The text block of the browse's current row: the line break, then the cells of its columns

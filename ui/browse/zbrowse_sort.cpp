@@ -120,7 +120,7 @@ void ZBrowse::Clip() {
     const int area = dbf::selected();
     const Value listPos = get("LstPos");  // a record list walks its own index: the list's stays
     if (!get("Liste").isNil()) set("LstPos", 1);
-    dbf::current().goTo(static_cast<std::uint32_t>(get("Rec1").integer()));
+    goFirstRow(dbf::current());
     do {
       text += ZLISTLINE(*this);
     } while (DBSkip(1, alias) != 0);

@@ -70,6 +70,9 @@ void zTipEngine::atStart() {
   seen_.reset();
   looks_ = 0;
   platform::thread::cargo() = classes::ZTHREAD().create();
+  // The toolkit's own tooltip would come up beside the engine's tip.
+  toolkitTipsBefore_ = gui::toolkitTooltips();
+  gui::setToolkitTooltips(false);
 }
 
 void zTipEngine::execute() {
@@ -87,6 +90,7 @@ void zTipEngine::atEnd() {
   // The pop-up does not outlive its engine.
   try {
     hideTip();
+    if (toolkitTipsBefore_) gui::setToolkitTooltips(*toolkitTipsBefore_);
   } catch (const core::RuntimeFailure&) {
     // The window system has gone already, and the pop-up with it.
   }
@@ -137,6 +141,12 @@ void zTipEngine::weigh(gui::Event e) {
   std::shared_ptr<zTipLabel> label;
   // A control that has been destroyed since shows no tip, though the event is still the newest.
   if (e.code == gui::ev::kMotion && pos && control && control->isCreated()) label = tipLabelOf(control);
+  if (label && gui::inputShutOut(control)) {
+    // A window shut out by a box or a modal dialog cannot be used: its controls show no tips.
+    oLastMotionXCP.reset();
+    hideTip();
+    return;
+  }
   if (label) {
     if (label->origin() == kOriginPlan) label->setID(planTipText(askPlan(planOf(control), *pos)));
     oBlockedXCP.reset();

@@ -11,7 +11,11 @@
 //   - moving from a tip onto a neighbour (same parent) shows the neighbour's tip at once when
 //     the last tip was hidden at most 0.5 s before;
 //   - any other event hides the tip; when it is addressed to the control whose tip was shown
-//     (a click), that control is blocked until the mouse is on another labelled control.
+//     (a click), that control is blocked until the mouse is on another labelled control. The
+//     mouse leaving the program's windows, or the program losing the activation, is such an
+//     event (without a control);
+//   - controls of a window that a box or a modal dialog shuts out show no tip.
+// While it runs, the toolkit's own tooltips are off; they come back when it ends.
 // The controls it remembers are weak references: a control may go at any time.
 //
 // Tests give the engine their own clock and event source and drive it one look at a time
@@ -112,6 +116,8 @@ class zTipEngine : public platform::thread::Thread {
   };
   std::optional<SeenEvent> seen_;
   int looks_ = 0;
+  // Whether the toolkit showed tooltips of its own before the engine ran (none before start).
+  std::optional<bool> toolkitTipsBefore_;
 };
 
 // The position on the desktop of a position in a control (both lower left, y upwards). An

@@ -125,6 +125,10 @@ Control::Ref controlOf(const QObject* object);
 // The control registered for exactly this window (none for a window inside a control).
 Control::Ref registeredExactly(const QObject* window);
 void registerWidget(QWidget* widget, Control& control);
+// The text of the control's help label ("" without one), and the toolkit's own tooltips of
+// every control switched to it, or off.
+std::string helpText(const Control& c);
+void applyToolkitTooltips(bool on);
 
 // The window flags of a dialog's window: title, system menu, minimise and close buttons, and
 // the maximise button when wanted.

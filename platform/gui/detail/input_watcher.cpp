@@ -11,9 +11,11 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "platform/gui/detail/impl.h"
 #include "platform/gui/events.h"
@@ -50,6 +52,7 @@ class EventWatcher : public QObject {
   ~EventWatcher() override { gWatcher = nullptr; }
 
   bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == qApp && isDeactivation(e)) reportLeaveOfAllWindows();
     if (!o->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(o);
     // Whatever comes next, the key before it has been taken by its control: report it first,
@@ -73,6 +76,11 @@ class EventWatcher : public QObject {
         return false;
       case QEvent::WindowStateChange:
         if (w->isWindow()) QTimer::singleShot(0, w, [w] { refuseMaximise(w); });
+        return false;
+      case QEvent::Leave:
+        // The mouse may leave the program straight from a control, which then reports no
+        // further move: the window's leave tells that the last move no longer stands.
+        if (w->isWindow()) reportLeave(w);
         return false;
       case QEvent::KeyPress:
         onKey(w, static_cast<QKeyEvent*>(e));
@@ -121,6 +129,31 @@ class EventWatcher : public QObject {
         },
         Qt::QueuedConnection);
     return false;
+  }
+
+  static bool isDeactivation(const QEvent* e) {
+    if (e->type() == QEvent::ApplicationDeactivate) return true;
+    return e->type() == QEvent::ApplicationStateChange &&
+           static_cast<const QApplicationStateChangeEvent*>(e)->applicationState() != Qt::ApplicationActive;
+  }
+
+  // A leave has no control: it goes to the queue of the thread that made the window.
+  static void reportLeave(QWidget* window) {
+    if (Control::Ref c = controlOf(window))
+      if (auto queue = c->queue()) queue->post(Event{ev::kLeave, {}, {}, nullptr});
+  }
+
+  // The program lost the activation: the mouse is on another program's window, whichever of
+  // the program's windows it left. Each thread with a window hears it once.
+  static void reportLeaveOfAllWindows() {
+    std::vector<std::shared_ptr<EventQueue>> told;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      Control::Ref c = window->isVisible() ? controlOf(window) : nullptr;
+      auto queue = c && c->kind() != Kind::TipWindow ? c->queue() : nullptr;
+      if (!queue || std::find(told.begin(), told.end(), queue) != told.end()) continue;
+      told.push_back(queue);
+      queue->post(Event{ev::kLeave, {}, {}, nullptr});
+    }
   }
 
   static bool isOperatorInput(QEvent::Type type) {

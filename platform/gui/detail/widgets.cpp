@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
+#include <QToolTip>
 #include <cmath>
 #include <optional>
 
@@ -294,6 +295,20 @@ Control::Ref controlOf(const QObject* object) {
   return nullptr;
 }
 
+std::string helpText(const Control& c) {
+  Control::Ref label = asControl(c.get("helpLink"));
+  return label && label->kind() == Kind::HelpLabel ? label->impl().caption : "";
+}
+
+void applyToolkitTooltips(bool on) {
+  for (auto it = registry().cbegin(); it != registry().cend(); ++it) {
+    Control::Ref c = it->lock();
+    if (!c || c->impl().widget != it.key()) continue;
+    c->impl().widget->setToolTip(on ? qs(helpText(*c)) : QString());
+  }
+  if (!on) QToolTip::hideText();
+}
+
 void registerWidget(QWidget* widget, Control& control) {
   registry().insert(widget, weakOf(control));
   QObject::connect(widget, &QObject::destroyed, [](QObject* o) { registry().remove(o); });
@@ -427,8 +442,7 @@ void build(Control& c) {
   applyEditable(c);
   applyTabStop(c);
   applyCaption(c);
-  if (Control::Ref label = asControl(c.get("helpLink")); label && label->kind() == Kind::HelpLabel)
-    w->setToolTip(qs(label->impl().caption));
+  if (toolkitTooltips()) w->setToolTip(qs(helpText(c)));
   if (c.kind() == Kind::Menu) return;
   place(c);
   w->setVisible(m.visible);

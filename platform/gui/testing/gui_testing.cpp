@@ -623,6 +623,23 @@ void moveMouseOnDesktop(Point desktopPos) {
   });
 }
 
+void mouseLeavesWindow(const Control::Ref& window) {
+  onGui([&] {
+    QWidget* w = widgetOf(window)->window();
+    if (w->windowHandle() == nullptr)
+      throw core::RuntimeFailure("Fenster ohne eigenes Fenster im Fenstersystem");
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(w->windowHandle(), &leave);
+  });
+}
+
+void programDeactivated() {
+  onGui([] {
+    QApplicationStateChangeEvent inactive(Qt::ApplicationInactive);
+    QApplication::sendEvent(qApp, &inactive);
+  });
+}
+
 bool showsWaitPointer(const Control::Ref& control) {
   return onGui([&] {
     QWidget* w = widgetOf(control);

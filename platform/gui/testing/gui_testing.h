@@ -201,6 +201,11 @@ class RepaintCounter {
 // The operator's mouse moved to a desktop position (lower left, y upwards): the window system
 // finds the window and the control below it, as for the real mouse.
 void moveMouseOnDesktop(Point desktopPos);
+// The mouse left the window for another program's, as the window system reports it (the
+// window hears it, and the control the mouse was last on).
+void mouseLeavesWindow(const Control::Ref& window);
+// Another program's window became the active one.
+void programDeactivated();
 // True when the control's window shows the system's wait pointer.
 bool showsWaitPointer(const Control::Ref& control);
 

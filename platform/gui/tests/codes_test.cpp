@@ -55,7 +55,7 @@ TEST(Codes, EventCodesHaveDistinctNamesAndTheNumbersThePartsUse) {
                        gui::ev::kItemSelected,    gui::ev::kItemMarked,  gui::ev::kLeftDown,
                        gui::ev::kRightDown,       gui::ev::kMotion,      gui::ev::kLeftDoubleClick,
                        gui::ev::kHeaderRightDown, gui::ev::kTabActivate, gui::ev::kPaint,
-                       gui::ev::kResize};
+                       gui::ev::kResize,          gui::ev::kLeave};
   std::set<std::string> names;
   for (int code : codes) {
     EXPECT_FALSE(gui::eventName(code).empty()) << code;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "core/globals.h"
 #include "core/object.h"
 #include "core/text.h"
@@ -188,6 +191,9 @@ class ZBrowseTable : public ZBrowseTest {
  public:
   void SetUp() override {
     ZBrowseTest::SetUp();
+    writeNames();
+  }
+  static void writeNames() {
     dbf::createTable("C:\\names", {{"NAME", 'C', 10, 0}, {"NR", 'N', 6, 1}});
     dbf::UseOptions exclusive;
     exclusive.exclusive = true;
@@ -346,6 +352,185 @@ TEST_F(ZBrowseTable, TheWidgetShowsTheRangeInItsDirection) {
     EXPECT_EQ(name(), c.rows.front()) << c.bereich;
     b->Destroy();
   }
+}
+
+TEST_F(ZBrowseTable, TheScrollBarAndGoingToAPositionFollowTheRangeInItsDirection) {
+  // The names index orders ABA, ABC, ABCX, abcy, ABCZ, ABD, XYZ; the range ABC holds the four
+  // from ABC to ABCZ, a third of the way apart.
+  const double third = 100.0 / 3;
+  struct Case {
+    const char* bereich;
+    bool invers;
+    const char* at;       // the record the list stands on
+    double position;      // dbPos there: the share of the way from the first row to the last
+    double goPos;         // GoPos(goPos) …
+    const char* reached;  // … goes to this record
+  };
+  const Case cases[] = {
+      {"ABC", false, "ABC", 0, 0, "ABC"},         {"ABC", false, "ABCX", third, 2 * third, "abcy"},
+      {"ABC", false, "ABCZ", 100, third, "ABCX"}, {"ABC", true, "ABCZ", 0, 0, "ABCZ"},
+      {"ABC", true, "abcy", third, 100, "ABC"},   {"ABC", true, "ABC", 100, 2 * third, "ABCX"},
+      {"", false, "ABA", 0, 50, "abcy"},          {"", true, "XYZ", 0, 100, "ABA"},
+      {"", true, "abcy", 50, 0, "XYZ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.bereich) + (c.invers ? " reversed, at " : ", at ") + c.at);
+    auto b = table("C:\\names", c.bereich, c.invers);
+    b->PosSize(arr(20, 70), arr(580, 225));
+    dbf::Table& t = dbf::current();
+    t.locate([&] { return name() == c.at; });
+    EXPECT_NEAR(b->dbPos(), c.position, 1e-9);
+    b->Refresh();
+    EXPECT_EQ(b->scrollBar().value, std::lround(c.position / 100 * gui::Browse::kScrollSteps))
+        << "the scroll bar the operator sees";
+    b->GoPos(c.goPos);
+    EXPECT_EQ(name(), c.reached);
+    b->Destroy();
+  }
+}
+
+TEST_F(ZBrowseTable, TheFilterHidesRecordsInTheListAndInTheCopy) {
+  core::globals().declare("ycr", "\r\n");
+  data::setStatusMessage([](const std::string&, const std::string&) {});
+  auto nr = [] { return dbf::current().get("NR").number(); };
+  struct Case {
+    const char* name;
+    std::function<bool()> filter;
+    Value bereich;
+    bool invers;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"all", [] { return true; }, Value(""), false, {"ABA", "ABC", "ABCX", "abcy", "ABCZ", "ABD", "XYZ"}},
+      {"from 20 on", [&] { return nr() >= 20; }, Value(""), false, {"ABCX", "ABCZ", "ABD", "XYZ"}},
+      {"from 20 on, reversed", [&] { return nr() >= 20; }, Value(""), true, {"XYZ", "ABD", "ABCZ", "ABCX"}},
+      {"the range's first key hidden",
+       [&] { return nr() > 12; },
+       Value("ABC"),
+       false,
+       {"ABCX", "abcy", "ABCZ"}},
+      {"the range's last key hidden",
+       [&] { return nr() != 20; },
+       Value("ABC"),
+       true,
+       {"abcy", "ABCX", "ABC"}},
+      {"whole numbers only",
+       [&] { return nr() == std::floor(nr()); },
+       Value("AB"),
+       false,
+       {"ABA", "ABC", "abcy", "ABCZ", "ABD"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto b = make();
+    b->set("Spalten", arr(arr("Name", "NAME", 10)));
+    b->set("File", "C:\\names");
+    b->set("Index", "C:\\names");
+    b->set("Bereich", c.bereich);
+    b->set("Invers", c.invers);
+    b->set("Filter", Value(core::Callback([f = c.filter](const std::vector<Value>&) { return Value(f()); })));
+    b->Create();
+    b->PosSize(arr(20, 70), arr(580, 225));
+    EXPECT_EQ(shownNames(*b), c.rows);
+    b->Clip();
+    std::string copied = "Name";
+    for (const auto& row : c.rows) copied += "\r\n" + core::padRight(row, 10);
+    EXPECT_EQ(gui::clipboardText(), copied);
+    b->Destroy();
+  }
+  data::setStatusMessage({});
+}
+
+TEST_F(ZBrowseTable, TheColourCallbackColoursTheCellsItIsAskedFor) {
+  const std::uint32_t red = *gui::colourRgb(2), green = *gui::colourRgb(4);
+  struct Case {
+    const char* name;
+    int column;  // the column that has the callback
+    std::function<Value(const Value&)> colours;
+    std::vector<std::uint32_t> names, numbers;  // background per row; 0: none asked for
+  };
+  auto colour = [](int background) { return arr(gui::colour::kWhite, background); };
+  const Case cases[] = {
+      {"names of the ABC range in red",
+       1,
+       [&](const Value& v) { return core::startsWith(core::upper(v.text()), "ABC") ? colour(2) : Value(); },
+       {0, red, red, red, red, 0, 0},
+       {0, 0, 0, 0, 0, 0, 0}},
+      {"numbers above 20 in green",
+       2,
+       [&](const Value& v) { return v.number() > 20 ? colour(4) : Value(); },
+       {0, 0, 0, 0, 0, 0, 0},
+       {0, 0, green, 0, 0, green, green}},
+      {"no colours asked for",
+       1,
+       [](const Value&) { return Value(); },
+       {0, 0, 0, 0, 0, 0, 0},
+       {0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Value columns = arr(arr("Name", "NAME", 10), arr("Nr", "NR", 6));
+    columns[static_cast<std::size_t>(c.column)].elements().resize(4);
+    columns[static_cast<std::size_t>(c.column)].elements().push_back(Value(core::Callback(
+        [f = c.colours](const std::vector<Value>& a) { return f(a.empty() ? Value() : a[0]); })));
+    auto b = make();
+    b->set("Spalten", columns);
+    b->set("File", "C:\\names");
+    b->set("Index", "C:\\names");
+    b->Create();
+    b->PosSize(arr(20, 70), arr(580, 225));
+    ASSERT_EQ(shownNames(*b).size(), 7u);
+    gt::markRow(b, 7);  // the marked row is painted in the marking colour: away from the rows looked at
+    gui::drainEvents(20);
+    for (int row = 1; row <= 6; ++row) {
+      const auto at = static_cast<std::size_t>(row - 1);
+      for (const auto& [column, wanted] : {std::pair{1, c.names[at]}, std::pair{2, c.numbers[at]}}) {
+        const std::uint32_t shown = gt::cellPixel(b, row, column);
+        if (wanted != 0) {
+          EXPECT_EQ(shown, wanted) << "row " << row << ", column " << column;
+        } else {
+          EXPECT_TRUE(shown != red && shown != green) << "row " << row << ", column " << column;
+        }
+      }
+    }
+    b->Destroy();
+  }
+}
+
+TEST_F(ZBrowseTable, OverTheWholeTableTheEndKeysReachARecordAddedAfterCreate) {
+  core::globals().declare("ycr", "\r\n");
+  data::setStatusMessage([](const std::string&, const std::string&) {});
+  struct Case {
+    bool invers;
+    int endKey;  // the key that goes to the new record
+  };
+  for (const Case& c : {Case{false, kToolkitEnd}, Case{true, kToolkitHome}}) {
+    SCOPED_TRACE(c.invers ? "reversed" : "in index order");
+    writeNames();
+    auto b = table("C:\\names", "", c.invers);
+    b->PosSize(arr(20, 70), arr(130, 160));  // five rows
+    const int listArea = dbf::selected();
+    // Another part of the program adds a guest, in a work area of its own.
+    const int other = dbf::use("C:\\names", 0);
+    dbf::orderListAdd("C:\\names");
+    dbf::current().append();
+    dbf::current().put("NAME", "ZANDER");
+    dbf::current().put("NR", 40);
+    dbf::current().unlockAll();
+    dbf::closeArea(other);
+    dbf::select(listArea);
+
+    gt::pressKey(b, c.endKey, kToolkitCtrl);
+    gui::drainEvents(20);
+    EXPECT_EQ(name(), "ZANDER");
+    const auto shown = shownNames(*b);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(c.invers ? shown.front() : shown.back(), "ZANDER");
+    b->Clip();
+    EXPECT_NE(gui::clipboardText().find("ZANDER"), std::string::npos) << "the copy has it too";
+    b->Destroy();
+  }
+  data::setStatusMessage({});
 }
 
 TEST_F(ZBrowseTable, CopyingATableListLeavesTheListAsItIs) {

@@ -2,6 +2,8 @@
 // and the guard while a field of the dialog holds a rejected value.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include "core/failure.h"
 
 #include "core/framework_globals.h"
@@ -345,14 +347,86 @@ TEST_F(PushBarTest, TheTipTextNamesTheKey) {
   EXPECT_TRUE(bar[1]->get("helpLink").isNil());
 }
 
-TEST_F(PushBarTest, StandardIconTexts) {
-  EXPECT_EQ(XPUSH_TEXT(100), "Daten sichern");
-  EXPECT_EQ(XPUSH_TEXT(106), "Fenster schließen"_w);
-  EXPECT_EQ(XPUSH_TEXT(113), "zum letzen");
-  EXPECT_EQ(XPUSH_TEXT(121), "Vergrößern"_w);
-  EXPECT_EQ(XPUSH_TEXT(143), "Die letzten 10 Gäste"_w);
-  EXPECT_EQ(XPUSH_TEXT(161), "Entfernen");
-  for (long none : {0L, 99L, 114L, 120L, 150L, 162L}) EXPECT_EQ(XPUSH_TEXT(none), "") << none;
+TEST_F(PushBarTest, TheWholeIconTextAndKeyNameTables) {
+  const std::map<long, std::string> iconTexts = {
+      {100, "Daten sichern"},
+      {101, "Drucken"},
+      {102,
+       "Zur\xFC"
+       "ck"},
+      {103, "Druckvorschau"},
+      {104, "Kopie"},
+      {105, "Weiter"},
+      {106,
+       "Fenster schlie\xDF"
+       "en"},
+      {107,
+       "Sichern und Zur\xFC"
+       "ck"},
+      {108, "Daten bearbeiten"},
+      {109, "Anzeige neu aufbauen"},
+      {110, "An den Anfang"},
+      {111, "zum vorigen"},
+      {112,
+       "zum n\xE4"
+       "chsten"},
+      {113, "zum letzen"},
+      {121,
+       "Vergr\xF6\xDF"
+       "ern"},
+      {122, "verkleinern"},
+      {130, "Brief ablegen"},
+      {131, "Suchen"},
+      {132, "Automatisch"},
+      {133, "Manuell"},
+      {134, "Preis fixieren"},
+      {135, "Optionen"},
+      {136,
+       "Datei \xF6"
+       "ffnen"},
+      {137,
+       "L\xF6"
+       "schen"},
+      {138, "Anmelden"},
+      {139, "Abmelden"},
+      {140, "Hilfe"},
+      {141, "leer machen"},
+      {142, "Voriger Gast"},
+      {143,
+       "Die letzten 10 G\xE4"
+       "ste"},
+      {144, "Absenden"},
+      {145, "Gast zeigen"},
+      {146, "Anzeigen"},
+      {147, "Datei"},
+      {148, "Dokumente zum Gast zeigen"},
+      {149, "Dokumente zum Gast erstellen"},
+      {160, "Auswahl"},
+      {161, "Entfernen"},
+  };
+  ASSERT_EQ(iconTexts.size(), 38u);
+  // Every number around the table: its text, or the empty text.
+  for (long icon = -1; icon <= 200; ++icon) {
+    const auto it = iconTexts.find(icon);
+    EXPECT_EQ(XPUSH_TEXT(icon), it == iconTexts.end() ? "" : it->second) << icon;
+  }
+
+  std::map<long, std::string> keyNames = {
+      {27, "Esc"},       {13, "Enter"},     {65574, "Pfeil-nach-oben"}, {65576, "Pfeil-nach-unten"},
+      {327755, "Alt+K"}, {327760, "Alt+P"}, {327763, "Alt+S"},          {3, "Strg+C"},
+  };
+  for (int f = 2; f <= 12; ++f) keyNames[65647 + f] = "F" + std::to_string(f);
+  for (int f = 1; f <= 8; ++f) keyNames[589935 + f] = "Strg+F" + std::to_string(f);
+  ASSERT_EQ(keyNames.size(), 27u);
+  // The named keys and their neighbours, which have no name (F1 is the help key).
+  std::set<long> codes;
+  for (const auto& [code, name] : keyNames)
+    for (long near = code - 2; near <= code + 2; ++near) codes.insert(near);
+  for (long code : codes) {
+    const auto it = keyNames.find(code);
+    const std::string tip = XPUSH_MAGTEXT(core::arr(Value(), Value(), static_cast<double>(code), "Tipp"));
+    EXPECT_EQ(tip, it == keyNames.end() ? "Tipp" : "Tipp\r\n (Taste " + it->second + ")") << code;
+  }
 }
 
 TEST_F(PushBarTest, APressIsTracedBeforeItsActionRunsAndTheTraceKeepsFiftyLines) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
 
 #include "core/object.h"
 #include "core/text.h"
@@ -11,7 +14,7 @@
 #include "platform/thread/guard.h"
 #include "platform/thread/thread.h"
 #include "tests/support/temp_drives.h"
-#include "ui/tooltips/tests/shown_tips.h"
+#include "ui/tooltips/testing/shown_tips.h"
 #include "ui/tooltips/tip_engine.h"
 #include "ui/tooltips/tip_label.h"
 
@@ -65,6 +68,67 @@ TEST_F(TipEngineEndToEnd, TheMouseRestingOnAButtonBringsItsTipAndAClickTakesItAw
   gui::testing::click(ok);
   EXPECT_TRUE(gui::testing::waitUntil([] { return tips::testing::shownTips().empty(); }, 5s));
   engine.stop();
+}
+
+TEST_F(TipEngineEndToEnd, ATipGoesWhenTheMouseLeavesTheProgramStraightFromTheButton) {
+  auto dialog = gui::Dialog::make();
+  dialog->setCaption("Gast bearbeiten");
+  dialog->create({120, 140}, {360, 120});
+  auto ok = gui::PushButton::make(dialog);
+  ok->setCaption("OK");
+  ok->create({20, 15}, {90, 30});
+  tips::attachTipLabel(Value(ok), "Speichern");
+  tips::zTipEngine engine;
+  engine.start("Tooltips");
+
+  struct Case {
+    const char* name;
+    std::function<void()> leave;
+  };
+  const Case cases[] = {
+      {"out of the window", [&] { gui::testing::mouseLeavesWindow(dialog); }},
+      {"another program activated", [] { gui::testing::programDeactivated(); }},
+  };
+  const Point abs = ok->absolutePosition();
+  int step = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // From the bare dialog onto the button, a little elsewhere each time.
+    gui::testing::moveMouseOnDesktop({abs.x + 200, abs.y + 80});
+    gui::testing::moveMouseOnDesktop({abs.x + 30 + ++step, abs.y + 12});
+    ASSERT_TRUE(gui::testing::waitUntil([] { return tips::testing::shownTips().size() == 1; }, 5s));
+    c.leave();  // no move on the button tells it: the last one still stands
+    EXPECT_TRUE(gui::testing::waitUntil([] { return tips::testing::shownTips().empty(); }, 5s));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(tips::testing::shownTips().empty()) << "and it does not come back by itself";
+  }
+  engine.stop();
+}
+
+TEST_F(TipEngineEndToEnd, WhileTheEngineRunsTheToolkitShowsNoTooltipOfItsOwn) {
+  auto dialog = gui::Dialog::make();
+  dialog->create({120, 140}, {360, 120});
+  auto made = [&](int x, const std::string& tip) {
+    auto b = gui::PushButton::make(dialog);
+    b->setCaption("Knopf");
+    b->create({x, 15}, {90, 30});
+    tips::attachTipLabel(Value(b), tip);
+    return b;
+  };
+  auto before = made(20, "Speichern");
+  ASSERT_EQ(gui::testing::hostTooltip(before), "Speichern") << "a program without the engine";
+
+  auto engine = std::make_unique<tips::zTipEngine>();
+  engine->start("Tooltips");
+  EXPECT_TRUE(gui::testing::waitUntil([&] { return gui::testing::hostTooltip(before).empty(); }, 5s))
+      << "a control that had one loses it";
+  auto during = made(120, "Drucken");
+  EXPECT_EQ(gui::testing::hostTooltip(during), "") << "a control made while it runs gets none";
+
+  engine->stop();
+  engine.reset();
+  EXPECT_EQ(gui::testing::hostTooltip(before), "Speichern") << "back when the engine ends";
+  EXPECT_EQ(gui::testing::hostTooltip(during), "Drucken");
 }
 
 // The engine's thread as the product starts it, opening a table of its own in between.

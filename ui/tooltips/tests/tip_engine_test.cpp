@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <memory>
 
 #include "core/globals.h"
 #include "core/text.h"
+#include "platform/gui/boxes.h"
 #include "platform/gui/codes.h"
 #include "platform/gui/testing/gui_testing.h"
-#include "ui/tooltips/tests/shown_tips.h"
+#include "ui/tooltips/testing/shown_tips.h"
 #include "ui/tooltips/tip_label.h"
 
 namespace gui = platform::gui;
@@ -173,6 +177,71 @@ TEST_F(TipEngineTest, AClickHidesTheTipAndBlocksItsControlUntilTheMouseIsOnAnoth
   motion(weiter, {25, 15});
   run(0.1);
   EXPECT_EQ(shownTipLines(), std::vector<std::string>{"Weiter = Funktion ausführen"_w}) << "released";
+}
+
+TEST_F(TipEngineTest, AWindowShutOutByABoxOrAModalDialogShowsNoTips) {
+  struct Case {
+    const char* name;
+    std::function<std::function<void()>()> shutOut;  // shuts the dialog out; gives the undoing
+  };
+  const Case cases[] = {
+      {"modal dialog over it",
+       [this]() -> std::function<void()> {
+         auto modal = gui::Dialog::make(dialog, dialog);
+         modal->setModal(true);
+         modal->create({520, 100}, {200, 100});
+         return [modal] { modal->destroy(); };
+       }},
+      {"message box of another thread",
+       []() -> std::function<void()> {
+         auto run = std::make_shared<gui::testing::MainRun>([] { gui::messageBox("Gast gespeichert"); });
+         EXPECT_TRUE(gui::testing::waitForBox().has_value());
+         return [run] {
+           EXPECT_TRUE(gui::testing::clickBoxButton("OK"));
+           run->wait(std::chrono::seconds(10));
+         };
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    motion(weiter, {20, 15});
+    run(1.3);
+    ASSERT_EQ(shownTips().size(), 1u) << "the tip before";
+
+    const auto undo = c.shutOut();
+    motion(weiter, {22, 15});
+    run(0.1);
+    EXPECT_TRUE(shownTips().empty()) << "the shown tip goes";
+    run(2.0);
+    EXPECT_TRUE(shownTips().empty()) << "and no tip comes while the window takes no input";
+    motion(zurueck, {10, 10});
+    run(2.0);
+    EXPECT_TRUE(shownTips().empty()) << "nor on a neighbour";
+
+    undo();
+    motion(weiter, {20, 15});
+    run(1.3);
+    EXPECT_EQ(shownTipLines(), std::vector<std::string>{"Weiter = Funktion ausführen"_w}) << "usable again";
+    motion(area, {300, 100});
+    run(0.1);
+  }
+}
+
+TEST_F(TipEngineTest, TheMouseLeavingTheProgramHidesTheTipAndForgetsTheControl) {
+  motion(weiter, {20, 15});
+  run(1.3);
+  ASSERT_EQ(shownTips().size(), 1u);
+  queue->post(gui::Event{gui::ev::kLeave, {}, {}, nullptr});
+  run(0.1);
+  EXPECT_TRUE(shownTips().empty());
+  run(2.0);
+  EXPECT_TRUE(shownTips().empty()) << "the leave stands until the mouse is back";
+  // Back on the same place: a new rest, not the old one going on.
+  motion(weiter, {20, 15});
+  run(0.5);
+  EXPECT_TRUE(shownTips().empty());
+  run(0.8);
+  EXPECT_EQ(shownTips().size(), 1u);
 }
 
 TEST_F(TipEngineTest, ThreeLinesAreDrawnSixteenPixelsApartInABoxOfTheWidestLinePlusEight) {
