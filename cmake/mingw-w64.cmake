@@ -10,6 +10,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# The runtime libraries go into every program, so Wine needs no DLL search path.
+# zlib (Debian's libz-mingw-w64-dev) from its static library: find_package(ZLIB) would take the
+# import library, and the program would need a zlib1.dll beside it.
+set(ZLIB_USE_STATIC_LIBS ON)
+# The runtime libraries go into every program, so it runs as a single file.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)

@@ -1,7 +1,9 @@
 // Lays out the demo: an installation of version 4.3F written by our own table engine, with a
 // stand-in zov.exe, and an update server folder offering 4.3G (a program file split into
 // parts, a DLL, a file in a sub-directory of the server tree).
-// Usage: zov_demo_setup <empty host folder>
+// Usage: zov_demo_setup <empty host folder> [stand-in program]
+// A stand-in program (for the Windows demo: a Windows program that notes how it was started)
+// takes the place of the script as zov.exe in both versions.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -28,8 +30,8 @@ std::string stub(const std::string& version) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <empty host folder>\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s <empty host folder> [stand-in program]\n", argv[0]);
     return 2;
   }
   const stdfs::path root = stdfs::absolute(argv[1]);
@@ -42,7 +44,8 @@ int main(int argc, char** argv) {
       {"readme.txt", "ZOV 4.3F\r\n"}, {"zovres.dll", "resources 4.3F"}, {"alt.txt", "since 4.3A"}};
   layout.withZovExe = false;
   testing_support::writeInstallation(layout);
-  testing_support::writeHostFile(root / "ZOV" / "zov.exe", stub("4.3F"));
+  const std::string standIn = argc == 3 ? testing_support::readHostFile(argv[2]) : "";
+  testing_support::writeHostFile(root / "ZOV" / "zov.exe", argc == 3 ? standIn : stub("4.3F"));
   stdfs::permissions(root / "ZOV" / "zov.exe", stdfs::perms::owner_exec, stdfs::perm_options::add);
   stdfs::create_directories(root / "ZOV" / "UPDATE");
 
@@ -51,7 +54,7 @@ int main(int argc, char** argv) {
   testing_support::writeHostFile(program / "dir_upd.txt", "zov.exe\t4.3G" + crlf + "zovres.dll\t4.3G" + crlf +
                                                               "readme.txt\t4.3G" + crlf + "alt.txt\t4.3A" +
                                                               crlf + "extra\\formulare.txt\t4.3G" + crlf);
-  const std::string exe = stub("4.3G");
+  const std::string exe = argc == 3 ? standIn + "ZOV 4.3G" : stub("4.3G");
   const std::size_t half = exe.size() / 2;
   testing_support::writeHostFile(program / "zov.exeD" / "part.001",
                                  core::padLeft(std::to_string(exe.size()), 10) + exe.substr(0, half));

@@ -170,8 +170,25 @@ bool tooLong(const std::string& name) {
   return false;
 }
 
+// A name Windows would take for a device (NUL.dbf, COM1), a hidden stream (x.dbf:y) or a
+// different name (a trailing dot or blank) is no file of the installation: "writing" it would be
+// reported as success while nothing arrives, or open a serial port.
+bool notAFileName(const std::string& name) {
+  // Blanks after the name are the manifest's padding (UPD_FNAME takes them off).
+  const std::string n = core::replaceAll(core::rtrim(name), "/", "\\");
+  std::size_t start = 0;
+  while (start <= n.size()) {
+    std::size_t end = n.find('\\', start);
+    if (end == std::string::npos) end = n.size();
+    const std::string part = n.substr(start, end - start);
+    if (!part.empty() && part != "." && part != ".." && !platform::fs::nameAllowed(part)) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 bool invalid(const std::string& name) {
-  return escapes(name) || tooLong(name);
+  return escapes(name) || tooLong(name) || notAFileName(name);
 }
 }  // namespace
 

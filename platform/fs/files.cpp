@@ -29,13 +29,6 @@ constexpr std::string_view kTempPrefix = "~zov~";
 
 #ifdef _WIN32
 
-EntryKind hostKind(const stdfs::path& p) {
-  DWORD a = GetFileAttributesW(p.c_str());
-  if (a == INVALID_FILE_ATTRIBUTES) return EntryKind::None;
-  if (a & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::Link;
-  return (a & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Directory : EntryKind::File;
-}
-
 bool hostSync(const stdfs::path& p) {
   HANDLE h = CreateFileW(p.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -86,7 +79,9 @@ bool hostCopyNew(const stdfs::path& from, const stdfs::path& to, bool, bool sync
 }
 
 bool hostReplace(const stdfs::path& from, const stdfs::path& to) {
-  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  return retriedWhileHeld([&] {
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  });
 }
 
 bool hostUnlink(const stdfs::path& p, EntryKind kind) {
@@ -111,15 +106,6 @@ void hostUnlock(std::intptr_t handle) {
 }
 
 #else
-
-EntryKind hostKind(const stdfs::path& p) {
-  struct stat st;
-  if (::lstat(p.c_str(), &st) != 0) return EntryKind::None;
-  if (S_ISLNK(st.st_mode)) return EntryKind::Link;
-  if (S_ISREG(st.st_mode)) return EntryKind::File;
-  if (S_ISDIR(st.st_mode)) return EntryKind::Directory;
-  return EntryKind::Other;
-}
 
 bool hostSync(const stdfs::path& p) {
   int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);

@@ -186,11 +186,8 @@ std::optional<Parsed> parseProgramPath(std::string_view winPath) {
   return parse(winPath, currentDirCopy());
 }
 
-// Characters Windows does not allow in a name; wildcards belong to listing patterns only.
 bool validName(std::string_view comp) {
-  for (char c : comp)
-    if (c == '*' || c == '?' || c == '<' || c == '>' || c == '"' || c == '|') return false;
-  return true;
+  return nameAllowed(comp);
 }
 
 bool roundTrips(const std::string& hostName) {
@@ -247,12 +244,11 @@ std::optional<Resolved> resolve(std::string_view winPath) {
   Parsed noSlash = *p;
   noSlash.trailingSlash = false;
   r.host = stdfs::path(longPathForm(wideOf(noSlash.text())));
-  std::error_code ec;
-  r.exists = stdfs::exists(r.host, ec);
+  const EntryKind kind = hostKind(r.host);
+  r.exists = kind != EntryKind::None;
   // "C:\x\" names a directory; when x is a file the path is wrong (the host path carries no
   // trailing backslash, so the OS alone would find the file).
-  if (r.exists && p->trailingSlash && !p->parts.empty() && !stdfs::is_directory(r.host, ec))
-    return std::nullopt;
+  if (r.exists && p->trailingSlash && !p->parts.empty() && !hostIsDir(r.host)) return std::nullopt;
   return r;
 }
 
@@ -348,7 +344,14 @@ stdfs::path hostName(const std::string& winName) {
 
 #ifdef _WIN32
 
-// The OS's own calls take long paths; the runtime library's status calls may not.
+// The OS's own calls take long paths; the runtime library's status calls (_wstat64) may not.
+EntryKind hostKind(const stdfs::path& p) {
+  DWORD a = GetFileAttributesW(p.c_str());
+  if (a == INVALID_FILE_ATTRIBUTES) return EntryKind::None;
+  if (a & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::Link;
+  return (a & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Directory : EntryKind::File;
+}
+
 bool hostIsFile(const stdfs::path& p) {
   DWORD a = GetFileAttributesW(p.c_str());
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
@@ -381,8 +384,25 @@ std::vector<HostChild> hostChildren(const stdfs::path& dir) {
   return out;
 }
 
-bool hostInUse(const stdfs::path& p) {
-  // Another open handle that does not share, or a locked byte range, makes the file busy.
+bool retriedWhileHeld(const std::function<bool()>& attempt) {
+  constexpr DWORD kHeldBrieflyMs = 1000, kPauseMs = 25;
+  const ULONGLONG until = GetTickCount64() + kHeldBrieflyMs;
+  for (;;) {
+    if (attempt()) return true;
+    const DWORD error = GetLastError();
+    const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+    if (!held || GetTickCount64() >= until) {
+      SetLastError(error);
+      return false;
+    }
+    Sleep(kPauseMs);
+  }
+}
+
+namespace {
+
+// The file is busy now: another open handle that does not share, or a locked byte range.
+bool busyNow(const stdfs::path& p) {
   HANDLE h = CreateFileW(p.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   // A read-only file refuses the write access, whoever holds it: asked again for reading.
   if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
@@ -393,15 +413,23 @@ bool hostInUse(const stdfs::path& p) {
       !LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &ov);
   if (!locked) UnlockFileEx(h, 0, MAXDWORD, MAXDWORD, &ov);
   CloseHandle(h);
+  if (locked) SetLastError(ERROR_LOCK_VIOLATION);
   return locked;
 }
 
+}  // namespace
+
+bool hostInUse(const stdfs::path& p) {
+  return !retriedWhileHeld([&] { return !busyNow(p); });
+}
+
 bool hostRename(const stdfs::path& from, const stdfs::path& to) {
-  return MoveFileExW(from.c_str(), to.c_str(), 0) != 0;  // without REPLACE_EXISTING
+  // Without REPLACE_EXISTING.
+  return retriedWhileHeld([&] { return MoveFileExW(from.c_str(), to.c_str(), 0) != 0; });
 }
 
 bool hostDelete(const stdfs::path& p) {
-  return DeleteFileW(p.c_str()) != 0;
+  return retriedWhileHeld([&] { return DeleteFileW(p.c_str()) != 0; });
 }
 
 bool hostHidden(const stdfs::path& p, const std::string&) {
@@ -425,6 +453,15 @@ bool hostEntryStatus(const stdfs::path& p, bool& isDir, std::uintmax_t& size, st
 
 #else
 
+EntryKind hostKind(const stdfs::path& p) {
+  struct stat st;
+  if (::lstat(p.c_str(), &st) != 0) return EntryKind::None;
+  if (S_ISLNK(st.st_mode)) return EntryKind::Link;
+  if (S_ISREG(st.st_mode)) return EntryKind::File;
+  if (S_ISDIR(st.st_mode)) return EntryKind::Directory;
+  return EntryKind::Other;
+}
+
 bool hostIsFile(const stdfs::path& p) {
   struct stat st;
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -433,6 +470,10 @@ bool hostIsFile(const stdfs::path& p) {
 bool hostIsDir(const stdfs::path& p) {
   struct stat st;
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool retriedWhileHeld(const std::function<bool()>& attempt) {
+  return attempt();
 }
 
 // Windows refuses to delete or replace a file another program has locked; a byte-range
@@ -747,6 +788,26 @@ std::size_t maxNameLength() {
 #endif
 }
 
+// Windows opens a device, not a file, for these names whatever extension follows them ("NUL.dbf"
+// is the null device: what is written there is gone, and reported as written), and keeps the
+// part after a ':' as a hidden stream of the file before it. Refused on every host, so that an
+// update that passes here also passes on the hotel's PC.
+bool nameAllowed(std::string_view name) {
+  if (name.empty() || name.back() == '.' || name.back() == ' ') return false;
+  for (char c : name)
+    if (static_cast<unsigned char>(c) < 32 || c == '*' || c == '?' || c == '<' || c == '>' || c == '"' ||
+        c == '|' || c == ':' || c == '/' || c == '\\')
+      return false;
+  std::string base = core::upper(std::string(name.substr(0, name.find('.'))));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
+    if (base == device) return false;
+  if (base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+      base[3] >= '1' && base[3] <= '9')
+    return false;
+  return true;
+}
+
 std::string withSlash(std::string_view dir) {
   std::string out(dir);
   if (out.empty() || out.back() != '\\') out += '\\';
@@ -850,10 +911,11 @@ bool rename(std::string_view fromWinPath, std::string_view toWinPath) {
 std::optional<std::uintmax_t> fileSize(std::string_view winPath) {
   auto r = resolve(winPath);
   if (!r || !r->exists || !hostIsFile(r->host)) return std::nullopt;
-  std::error_code ec;
-  auto n = stdfs::file_size(r->host, ec);
-  if (ec) return std::nullopt;
-  return n;
+  bool isDir = false;
+  std::uintmax_t size = 0;
+  std::time_t changed = 0;
+  if (!hostEntryStatus(r->host, isDir, size, changed) || isDir) return std::nullopt;
+  return size;
 }
 
 bool inUse(std::string_view winPath) {
@@ -937,7 +999,7 @@ bool makeDir(std::string_view winDir) {
 #endif
   // A link in the directory's place is no directory of ours: what is written there would
   // land wherever it points.
-  return stdfs::is_directory(stdfs::symlink_status(r->host, ec));
+  return hostKind(r->host) == EntryKind::Directory;
 }
 
 bool removeTree(std::string_view winDir) {
@@ -945,20 +1007,22 @@ bool removeTree(std::string_view winDir) {
   if (!r) return false;
   // A drive's root is never removed: on Z: that would be the whole host.
   if (rootPath(*r)) return false;
-  std::error_code ec;
-  auto gone = [&] { return stdfs::symlink_status(r->host, ec).type() == stdfs::file_type::not_found; };
-  auto st = stdfs::symlink_status(r->host, ec);
-  if (st.type() == stdfs::file_type::not_found) return true;
-  if (ec) return false;
-  if (stdfs::is_symlink(st)) {
-    // A link in the directory's place goes itself; where it points is never touched.
-    stdfs::remove(r->host, ec);
-  } else if (stdfs::is_directory(st)) {
-    removeHostTree(r->host);
-  } else {
-    return false;
+  switch (hostKind(r->host)) {
+    case EntryKind::None:
+      return true;
+    case EntryKind::Link: {
+      // A link in the directory's place goes itself; where it points is never touched.
+      std::error_code ec;
+      stdfs::remove(r->host, ec);
+      break;
+    }
+    case EntryKind::Directory:
+      removeHostTree(r->host);
+      break;
+    default:
+      return false;
   }
-  return gone();
+  return hostKind(r->host) == EntryKind::None;
 }
 
 bool wildcardMatch(std::string_view pattern, std::string_view name) {

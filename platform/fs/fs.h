@@ -59,6 +59,12 @@ std::optional<std::string> fromHost(const std::filesystem::path& hostPath);
 std::size_t maxPathLength();
 std::size_t maxNameLength();
 
+// Whether Windows holds a file or folder of that name (one path component): not empty, no
+// wildcard, control character, ':' or other character Windows refuses, no trailing dot or
+// blank, and no device name (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, with any
+// extension). Paths with such a component find and write nothing, on every host.
+bool nameAllowed(std::string_view name);
+
 // Path text helpers on program paths.
 std::string withSlash(std::string_view dir);      // ensures one trailing backslash
 std::string parentDir(std::string_view winPath);  // "C:\ZOV\UPDATE\x.exe" -> "C:\ZOV\UPDATE\"

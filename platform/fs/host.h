@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/fs/fs.h"
 
 namespace platform::fs::detail {
 
@@ -47,9 +50,16 @@ bool rootPath(const Resolved& r);
 stdfs::path hostName(const std::string& winName);
 bool isExeName(std::string_view winName);
 
+// What is there, without following a link (the system asked directly on Windows: the runtime
+// library's status calls may refuse long paths).
+EntryKind hostKind(const stdfs::path& p);
 // Following links.
 bool hostIsFile(const stdfs::path& p);
 bool hostIsDir(const stdfs::path& p);
+// Runs attempt again while it fails because another program holds the file for a moment (a
+// virus scanner or the indexer that has just seen it, on Windows), for at most about a second;
+// its last answer. Elsewhere nothing holds a file that way, and attempt runs once.
+bool retriedWhileHeld(const std::function<bool()>& attempt);
 // Another program holds a lock on some byte of the file.
 bool hostInUse(const stdfs::path& p);
 bool hostRename(const stdfs::path& from, const stdfs::path& to);  // never replaces

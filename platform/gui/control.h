@@ -179,6 +179,9 @@ class Control : public core::Object {
 
  private:
   int memberIndex(std::string_view name) const;  // -1 when missing; caller holds mutex_
+  // A destroyed control lets go of its callbacks and (but for a dialog) its cargo; they are
+  // moved into released, to be let go of after the window thread is done.
+  void releaseHeld(std::vector<core::Value>& released);
 
   Kind kind_;
   std::weak_ptr<EventQueue> queue_;  // the queue lives with its thread

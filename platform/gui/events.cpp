@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "platform/gui/codes.h"
-#include "platform/gui/detail/impl.h"
+#include "platform/gui/detail/backend.h"
 #include "platform/thread/thread.h"
 
 namespace platform::gui {

@@ -21,14 +21,16 @@ namespace {
 
 std::atomic<unsigned> gCounter{0};
 
-// ".<target name>.<process>.<n>.tmp": hidden from listings, never a name in use.
+// "~zov~<target name>.<process>.<n>.tmp": never a name in use, and seen as the program's own
+// temporary file on every system, as the file layer's ("~zov~" + name): a leading dot hides a
+// file only on Linux (and under Wine), and a hidden attribute would go with the file into place.
 std::filesystem::path tempNameBeside(const std::filesystem::path& target) {
 #ifdef _WIN32
   const unsigned long pid = GetCurrentProcessId();
 #else
   const unsigned long pid = static_cast<unsigned long>(::getpid());
 #endif
-  std::filesystem::path name = ".";
+  std::filesystem::path name = "~zov~";
   name += target.filename();
   name += "." + std::to_string(pid) + "." + std::to_string(gCounter++) + ".tmp";
   return target.parent_path() / name;

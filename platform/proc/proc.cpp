@@ -4,7 +4,11 @@
 #include "platform/fs/fs.h"
 
 #ifdef _WIN32
+#include <shellapi.h>
 #include <windows.h>
+
+#include <cwchar>
+#include <vector>
 #else
 #include <fcntl.h>
 #include <linux/close_range.h>
@@ -32,7 +36,26 @@ std::wstring wide(const std::string& cp1252) {
   return w;
 }
 
+std::string narrow(const wchar_t* text) {
+  const int length = static_cast<int>(std::wcslen(text));
+  if (length == 0) return {};
+  int n = WideCharToMultiByte(1252, 0, text, length, nullptr, 0, "?", nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(1252, 0, text, length, out.data(), n, "?", nullptr);
+  return out;
+}
+
 }  // namespace
+
+std::vector<std::string> programArguments(int, char**) {
+  std::vector<std::string> out;
+  int count = 0;
+  LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (args == nullptr) return out;
+  for (int i = 1; i < count; ++i) out.push_back(narrow(args[i]));
+  LocalFree(args);
+  return out;
+}
 
 bool startProgram(const std::string& winExePath, const std::string& params, const std::string& winWorkDir) {
   const std::string workWin = winWorkDir.empty() ? fs::currentDir() : winWorkDir;
@@ -124,6 +147,12 @@ bool startProgram(const std::string& winExePath, const std::string& params, cons
   }
   ::close(err[0]);
   return n == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::vector<std::string> programArguments(int argc, char** argv) {
+  std::vector<std::string> out;
+  for (int i = 1; i < argc; ++i) out.push_back(core::fromUtf8(argv[i]));
+  return out;
 }
 
 #endif

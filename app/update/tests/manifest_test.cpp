@@ -118,6 +118,27 @@ TEST(ManifestRows, NamesThatWouldLeaveTheirDirectoryAreRefused) {
   }
 }
 
+// Names Windows takes for a device, a hidden stream of another file, or another name are
+// refused with the manifest on every platform: the update would report them as installed.
+TEST(ManifestRows, NamesThatAreNoFilesOnWindowsAreRefused) {
+  struct Case {
+    Row row;
+    bool unsafe;
+  };
+  const Case cases[] = {
+      {{"NUL.dbf", "4.3G", ""}, true},  {{"nul", "4.3G", ""}, true},       {{"sub\\con.txt", "", ""}, true},
+      {{"aux.dbf.bak", "", ""}, true},  {{"PRN", "", ""}, true},           {{"COM1", "", ""}, true},
+      {{"lpt9.txt", "", ""}, true},     {{"a.dbf", "", "COM3.dbf"}, true}, {{"x.dbf:y", "", ""}, true},
+      {{"x.dbf.", "", ""}, true},       {{"x.dbf  ", "", "y.dbf."}, true}, {{"x.dbf  ", "", ""}, false},
+      {{"sub.\\a.dbf", "", ""}, true},  {{"COM10.dbf", "", ""}, false},    {{"LPT.dbf", "", ""}, false},
+      {{"console.dbf", "", ""}, false}, {{"nulls\\a.dbf", "", ""}, false},
+  };
+  for (const auto& c : cases) {
+    Rows rows = {{"zov.exe", "4.3G", ""}, c.row};
+    EXPECT_EQ(app::unsafeName(rows).has_value(), c.unsafe) << c.row[0] << " | " << c.row[2];
+  }
+}
+
 // A name the file system cannot hold is refused with the manifest, before the backup; the
 // message shows its beginning only, so the box stays readable.
 TEST(ManifestRows, NamesLongerThanTheFileSystemAllowsAreRefused) {

@@ -115,3 +115,32 @@ TEST(FsBadInput, AnEmptyDriveRootIsListed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Names Windows takes for a device (NUL.dbf is the null device: the bytes vanish and the write
+// "succeeds"; COM1 is a serial port), for a hidden stream of another file, or for another name
+// (a trailing dot or blank) are no files on any host: nothing is written, found or removed.
+TEST(FsBadInput, DeviceNamesStreamsAndTrailingDotsAreNoFiles) {
+  TempDrives drives;
+  ASSERT_TRUE(fs::makeDir("C:\\ZOV"));
+  writeHostFile(drives.host('C') / "ZOV" / "x.dbf", "table");
+  for (const char* name : {"NUL.dbf", "nul", "CON.txt", "aux", "prn.dbf.bak", "COM1", "com9.dbf", "LPT1.txt",
+                           "x.dbf:y", "x.dbf.", "x.dbf ", "CONIN$", "NUL \\a.dbf"}) {
+    const std::string path = std::string("C:\\ZOV\\") + name;
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(fs::nameAllowed(name));
+    EXPECT_FALSE(fs::toHost(path).has_value());
+    EXPECT_FALSE(fs::writeFile(path, "written"));
+    EXPECT_FALSE(fs::fileExists(path));
+    EXPECT_FALSE(fs::makeDir(path));
+  }
+  EXPECT_EQ(readHostFile(drives.host('C') / "ZOV" / "x.dbf"), "table");
+  for (const char* name : {"COM10", "LPT", "console.dbf", "nulls", "x.dbf", "a.b.c", "COM1x.dbf"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(fs::nameAllowed(name));
+    EXPECT_TRUE(fs::writeFile(std::string("C:\\ZOV\\") + name, "written"));
+  }
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 // child process.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/fs/fs.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_drives.h"
@@ -74,6 +76,42 @@ INSTANTIATE_TEST_SUITE_P(LockKinds, FsLocksTest, ::testing::Values("write", "rea
 // No lock at all: the file is open in another program that shares only reading, and the
 // sharing rules of the system keep it in place.
 INSTANTIATE_TEST_SUITE_P(SharingRules, FsLocksTest, ::testing::Values("open"));
+#endif
+
+#ifdef _WIN32
+// A virus scanner or the indexer holds a file it has just seen for a moment (here a second
+// program holds it for 300 ms): replacing, renaming, removing and the in-use test wait for it
+// to let go instead of failing with "in use".
+TEST(FsLocks, AFileHeldForAMomentIsTakenAfterwards) {
+  TempDrives drives;
+  const stdfs::path host = drives.host('C') / "zov" / "gast.dbf";
+  writeHostFile(drives.host('C') / "ums_43F" / "gast.dbf", "new table");
+  struct Step {
+    const char* what;
+    std::function<bool()> act;
+    const char* left;  // what C:\ZOV\gast.dbf holds afterwards ("" when it is gone)
+  };
+  const Step steps[] = {
+      {"in-use test", [] { return !fs::inUse("C:\\ZOV\\gast.dbf"); }, "old table"},
+      {"copy over it", [] { return fs::copyFile("C:\\UMS_43F\\gast.dbf", "C:\\ZOV\\gast.dbf"); },
+       "new table"},
+      {"write over it", [] { return fs::writeFile("C:\\ZOV\\gast.dbf", "written"); }, "written"},
+      {"rename it", [] { return fs::rename("C:\\ZOV\\gast.dbf", "C:\\ZOV\\gast.old"); }, ""},
+      {"delete it", [] { return fs::deleteFile("C:\\ZOV\\gast.dbf"); }, ""},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    writeHostFile(host, "old table");
+    fs::deleteFile("C:\\ZOV\\gast.old");
+    testing_support::ChildProcess scanner(ZOV_HOLD_LOCK_EXE, {host.string(), "scan", "300"});
+    ASSERT_EQ(scanner.firstLine(), "locked");
+    EXPECT_TRUE(step.act());
+    if (*step.left)
+      EXPECT_EQ(readHostFile(host), step.left);
+    else
+      EXPECT_FALSE(stdfs::exists(host));
+  }
+}
 #endif
 
 // A read-only file (a help file copied from a CD keeps the attribute) that another program

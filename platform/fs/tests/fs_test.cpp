@@ -1,13 +1,9 @@
-// Program paths on temporary drives: mapping, case-insensitive names, listings, copies,
-// whole-file reads and writes, directory trees.
-#include <fcntl.h>
+// Program paths on temporary drives: case-insensitive names, listings, copies, whole-file reads
+// and writes, directory trees, on every host (the Linux drive table: fs_drive_table_test.cpp).
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <algorithm>
+#include <chrono>
 
 #include <cstdlib>
 #include <ctime>
@@ -16,12 +12,10 @@
 #include "core/failure.h"
 #include "core/text.h"
 #include "platform/fs/fs.h"
-#include "tests/support/disk_full.h"
 #include "tests/support/temp_drives.h"
 
 namespace fs = platform::fs;
 namespace stdfs = std::filesystem;
-using testing_support::FileSizeLimit;
 using testing_support::readHostFile;
 using testing_support::TempDrives;
 using testing_support::writeHostFile;
@@ -60,8 +54,9 @@ std::time_t localTime(int y, int mo, int d, int h, int mi, int s) {
 }
 
 void setHostMtime(const stdfs::path& p, std::time_t t) {
-  struct timespec times[2] = {{t, 0}, {t, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+  std::error_code ec;
+  stdfs::last_write_time(p, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(t)), ec);
+  ASSERT_FALSE(ec) << ec.message();
 }
 
 class FsTest : public ::testing::Test {
@@ -88,59 +83,6 @@ TEST_F(FsTest, NamesResolveWithoutRegardToCaseAndNewNamesKeepTheirCase) {
   writeHostFile(drives.host('C') / "twice" / "A.TXT", "upper");
   EXPECT_EQ(fs::readFile("C:\\TWICE\\a.txt"), "lower");
   EXPECT_EQ(fs::readFile("C:\\TWICE\\A.TXT"), "upper");
-}
-
-TEST_F(FsTest, AnUnmappedDriveHoldsNoFiles) {
-  EXPECT_FALSE(fs::driveRoot('Q').has_value());
-  EXPECT_FALSE(fs::toHost("Q:\\x.txt").has_value());
-  EXPECT_FALSE(fs::fileExists("Q:\\x.txt"));
-  EXPECT_FALSE(fs::dirExists("Q:\\"));
-  EXPECT_FALSE(fs::writeFile("Q:\\x.txt", "x"));
-  EXPECT_FALSE(fs::makeDir("Q:\\dir"));
-  EXPECT_TRUE(fs::listDir("Q:\\*.*", true).empty());
-  EXPECT_THROW(fs::readFile("Q:\\x.txt"), core::RuntimeFailure);
-
-  fs::unmapDrive('D');
-  writeHostFile(drives.host('D') / "x.txt", "hidden away");
-  EXPECT_FALSE(fs::fileExists("D:\\x.txt"));
-  fs::mapDrive('D', drives.host('D'));
-  EXPECT_TRUE(fs::fileExists("D:\\x.txt"));
-}
-
-TEST_F(FsTest, HostPathsMapToTheDriveWithTheLongestRoot) {
-  fs::mapDrive('E', drives.host('C') / "inner");  // a drive inside another drive's folder
-  EXPECT_EQ(fs::fromHost(drives.host('C') / "ZOV" / "ini.dbf"), "C:\\ZOV\\ini.dbf");
-  EXPECT_EQ(fs::fromHost(drives.host('C') / "inner" / "x"), "E:\\x");
-  EXPECT_EQ(fs::fromHost(drives.host('D')), "D:\\");
-  EXPECT_EQ(fs::fromHost("/usr/bin"), "Z:\\usr\\bin");
-  EXPECT_EQ(fs::fromHost("/"), "Z:\\");
-  EXPECT_EQ(fs::toHost("Z:\\usr\\bin"), stdfs::path("/usr/bin"));
-  EXPECT_EQ(fs::fromHost(drives.host('C') / ("Gr" + core::toUtf8("\xFC\xDF") + "e.txt")),
-            "C:\\Gr\xFC\xDF"
-            "e.txt");
-}
-
-TEST_F(FsTest, DrivesComeFromHostVariablesOutsideTests) {
-  stdfs::path h = drives.root() / "from-variable";
-  stdfs::create_directories(h);
-  ::setenv("ZOV_DRIVE_H", h.c_str(), 1);
-  fs::resetDrives();
-  ::unsetenv("ZOV_DRIVE_H");
-  EXPECT_EQ(fs::driveRoot('H'), h);
-  EXPECT_EQ(fs::driveRoot('Z'), stdfs::path("/"));
-  EXPECT_FALSE(fs::driveRoot('C').has_value());
-  ASSERT_TRUE(fs::writeFile("H:\\ini.dbf", "data"));
-  EXPECT_EQ(readHostFile(h / "ini.dbf"), "data");
-}
-
-TEST_F(FsTest, ProgramPathIsTheRunningFileUnlessSet) {
-  std::string own = fs::programPath();
-  ASSERT_FALSE(own.empty());
-  EXPECT_EQ(fs::toHost(own), stdfs::read_symlink("/proc/self/exe"));
-  fs::setProgramPath("C:\\ZOV\\UPDATE\\zovupd.exe");
-  EXPECT_EQ(fs::programPath(), "C:\\ZOV\\UPDATE\\zovupd.exe");
-  fs::setProgramPath("");
-  EXPECT_EQ(fs::programPath(), own);
 }
 
 TEST_F(FsTest, CurrentDirectoryAnchorsRelativePaths) {
@@ -338,20 +280,6 @@ TEST_F(FsTest, ReadingWhatIsNoFileIsARuntimeFailure) {
   }
 }
 
-// Lowers the largest file this process may write, as a full disk would stop it.
-TEST_F(FsTest, AFullDiskLeavesNoPartFile) {
-  const std::string big = randomBytes(1 << 20, 1);
-  writeHostFile(drives.host('C') / "src.bin", big);
-  {
-    FileSizeLimit limit(64 * 1024);
-    EXPECT_FALSE(fs::writeFile("C:\\part.bin", big));
-    EXPECT_FALSE(fs::copyFile("C:\\src.bin", "C:\\copy.bin"));
-  }
-  EXPECT_FALSE(stdfs::exists(drives.host('C') / "part.bin"));
-  EXPECT_FALSE(stdfs::exists(drives.host('C') / "copy.bin"));
-  EXPECT_TRUE(fs::writeFile("C:\\part.bin", big));  // room again: it works
-}
-
 // --- copy, delete, rename ------------------------------------------------------------------
 
 TEST_F(FsTest, CopyOfALargeFileIsExact) {
@@ -399,18 +327,6 @@ TEST_F(FsTest, CopyRefusesWhatWouldLoseData) {
   EXPECT_FALSE(stdfs::exists(drives.host('C') / "x.dbf"));
   EXPECT_FALSE(fs::copyFile("C:\\dir", "C:\\x.dbf"));
   EXPECT_FALSE(fs::copyFile("C:\\data.dbf", "C:\\missing\\x.dbf"));
-}
-
-TEST_F(FsTest, ProgramFilesStayRunnableAfterWriteAndCopy) {
-  ASSERT_TRUE(fs::writeFile("C:\\ums_43F\\..\\zov.exe",
-                            "\x7F"
-                            "ELF"));
-  EXPECT_EQ(::access((drives.host('C') / "zov.exe").c_str(), X_OK), 0);
-  ASSERT_TRUE(fs::makeDir("C:\\ZOV"));
-  ASSERT_TRUE(fs::copyFile("C:\\zov.exe", "C:\\ZOV\\ZOV.EXE"));
-  EXPECT_EQ(::access((drives.host('C') / "ZOV" / "ZOV.EXE").c_str(), X_OK), 0);
-  ASSERT_TRUE(fs::writeFile("C:\\notes.txt", "text"));
-  EXPECT_NE(::access((drives.host('C') / "notes.txt").c_str(), X_OK), 0);
 }
 
 TEST_F(FsTest, DeleteRemovesFilesOnly) {

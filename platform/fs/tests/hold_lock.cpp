@@ -1,7 +1,9 @@
 // Another program that holds a byte-range lock on a file, as a second ZOV or a help viewer
 // would: hold_lock <host file> <write|read|far>. It prints "locked" once the lock is held and
 // keeps it until its standard input closes. On Windows "open" holds the file open for reading
-// with only reading shared and no lock, as a help viewer or an editor holds a file there.
+// with only reading shared and no lock, as a help viewer or an editor holds a file there;
+// "scan <ms>" holds it so for that many milliseconds and lets go by itself, as a virus scanner
+// or the indexer does with a file it has just seen.
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -33,14 +35,28 @@ void reportAndHold() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 && !(argc == 4 && std::strcmp(argv[2], "at") == 0)) {
-    std::fprintf(stderr, "usage: hold_lock <file> <write|read|far|open> | hold_lock <file> at <offset>\n");
+  if (argc != 3 && !(argc == 4 && (std::strcmp(argv[2], "at") == 0 || std::strcmp(argv[2], "scan") == 0))) {
+    std::fprintf(
+        stderr, "usage: hold_lock <file> <write|read|far|open> | hold_lock <file> <at <offset>|scan <ms>>\n");
     return 2;
   }
   bool read = std::strcmp(argv[2], "read") == 0;
   bool at = std::strcmp(argv[2], "at") == 0;
   bool beyondEnd = at || std::strcmp(argv[2], "far") == 0;
 #ifdef _WIN32
+  if (std::strcmp(argv[2], "scan") == 0) {
+    HANDLE h = CreateFileA(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      std::fprintf(stderr, "scan: error %lu\n", GetLastError());
+      return 1;
+    }
+    std::printf("locked\n");
+    std::fflush(stdout);
+    Sleep(static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)));
+    CloseHandle(h);
+    return 0;
+  }
   if (std::strcmp(argv[2], "open") == 0) {
     HANDLE h = CreateFileA(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);

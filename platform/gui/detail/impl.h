@@ -17,6 +17,8 @@
 
 #include "platform/gui/codes.h"
 #include "platform/gui/control.h"
+#include "platform/gui/detail/backend.h"
+#include "platform/gui/detail/control_state.h"
 
 namespace platform::gui {
 
@@ -24,86 +26,14 @@ namespace detail {
 class BrowseModel;
 }
 
-struct Control::Impl {
-  // Set when made, read-only afterwards (any thread).
-  Kind kind;
-  Control* self = nullptr;
-  std::weak_ptr<Control> parent;
-
-  // Window thread only.
-  std::weak_ptr<Control> owner;
-  QPointer<QWidget> widget;            // the control's own window
-  QPointer<QWidget> client;            // where the windows of its children go
-  std::vector<Control::Ref> children;  // changed here under detail::treeMutex(), read anywhere under it
-  int status = kStatusInit;
-  Point pos;
-  Size size;
-  bool visible = true;
-  std::string caption;
-  int bitmap = 0;
-  std::string font;
-  int fg = colour::kDefault;
-  int bg = colour::kDefault;
-  bool enabled = true;
-  bool tabStop = false;
-  bool editable = true;
-  // statics
-  int staticType = stype::kText;
-  int options = align::kLeft;
-  bool autoSize = false;
-  // edits
-  std::string text;
-  int bufferLength = 0;
-  int alignment = align::kLeft;
-  bool autoTab = false;
-  bool edited = false;       // the operator changed the text since the control was made
-  bool settingText = false;  // the program sets the text now: no edit of the operator
-  bool hScroll = true;
-  // combo box
-  int comboType = combo::kDropDown;
-  std::vector<std::string> items;
-  int selected = 0;
-  // check box
-  bool checked = false;
-  std::string checkedCaption;  // state captions of a yes/no box ("" when none)
-  std::string uncheckedCaption;
-  // radio group
-  std::vector<std::pair<core::Value, std::string>> radioRows;
-  int radioStyle = 1;
-  int radioChosen = 0;
-  // spin button
-  double spinMin = 0;
-  double spinMax = 100;
-  double spinValue = 0;
-  bool fastSpin = false;
-  std::weak_ptr<Control> master;
-  // dialog
-  Size minSize;
-  bool maxButton = true;
-  bool taskList = true;
-  bool modal = false;
-  int icon = 0;
-  Point shownPos;  // the last position and size told to the program
-  Size shownSize;
-  // tab page
-  bool minimized = false;
-  int tabOffset = -1;
-  // browse
+// The control's state (control_state.h) and the Qt windows that show it.
+struct Control::Impl : detail::ControlState {
+  QPointer<QWidget> widget;  // the control's own window
+  QPointer<QWidget> client;  // where the windows of its children go
   detail::BrowseModel* model = nullptr;
-  bool hScrollBar = true;
-  bool userResize = true;
-  int cursorMode = 3;
-  // menu
-  bool menuOpen = false;
 };
 
 namespace detail {
-
-bool haveGui();
-
-// Guards the children lists: the window thread changes them under it, and any thread may read
-// the tree under it.
-std::mutex& treeMutex();
 
 // Texts: Windows-1252 in the program, Unicode in the toolkit. Line breaks become '\n'.
 QString qs(const std::string& cp1252);
@@ -125,10 +55,8 @@ Control::Ref controlOf(const QObject* object);
 // The control registered for exactly this window (none for a window inside a control).
 Control::Ref registeredExactly(const QObject* window);
 void registerWidget(QWidget* widget, Control& control);
-// The text of the control's help label ("" without one), and the toolkit's own tooltips of
-// every control switched to it, or off.
+// The text of the control's help label ("" without one).
 std::string helpText(const Control& c);
-void applyToolkitTooltips(bool on);
 
 // The window flags of a dialog's window: title, system menu, minimise and close buttons, and
 // the maximise button when wanted.

@@ -34,6 +34,20 @@ class StagedFileTest : public ::testing::Test {
   TempDrives drives;
 };
 
+// While it is written, the file shows the program's visible temporary name beside the target
+// (a name with a leading dot is hidden only on Linux and under Wine, not on Windows).
+TEST_F(StagedFileTest, TheFileBeingWrittenShowsTheProgramsTemporaryName) {
+  http::StagedFile file(dir() / "zov.exe");
+  ASSERT_TRUE(file.ok());
+  EXPECT_TRUE(file.append("MZ"));
+  const auto names = namesIn(dir());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].rfind("~zov~zov.exe.", 0), 0u) << names[0];
+  EXPECT_EQ(names[0].substr(names[0].size() - 4), ".tmp") << names[0];
+  EXPECT_TRUE(file.commit());
+  EXPECT_EQ(namesIn(dir()), std::vector<std::string>{"zov.exe"});
+}
+
 TEST_F(StagedFileTest, TheFileTakesItsPlaceOnlyWhenWhole) {
   const stdfs::path target = dir() / "a.dll";
   writeHostFile(target, "old a.dll");
