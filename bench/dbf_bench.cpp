@@ -7,6 +7,14 @@
 //                    exclusive table writes its headers once, at the commit)
 //   lock scan        the active-user scan of a 10,000-row user table (walk, try each record
 //                    lock, release at the close) / a plain loop of lock attempts on the file
+//   XUSER_LIST,      the same through the table layer (user table opened by name with its
+//   XUSER            index, rows read in record order, the list then put in index order)
+//                    / the plain loop of lock attempts
+//   open             a shared open of a table with two indexes of 10k, 100k and 1M rows
+//                    (the check at opening looks at the last rows only above 2,000) / the
+//                    same open of 1,000 rows
+//   safe append      append with two indexes on a table opened for safe writing (two disk
+//                    syncs per index change) / the same append without
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,6 +28,16 @@
 
 #include "platform/dbf/locks.h"
 #include "platform/dbf/table.h"
+#ifdef ZOV_BENCH_USERS
+#include "core/globals.h"
+#include "data/catalogue.h"
+#include "data/users.h"
+#include "platform/dbf/workarea.h"
+#include "platform/fs/fs.h"
+#include "platform/thread/thread.h"
+#include "tests/support/temp_drives.h"
+#include "ui/classes/classes.h"
+#endif
 
 using namespace platform::dbf;
 namespace fs = std::filesystem;
@@ -99,14 +117,44 @@ void BM_Seek(benchmark::State& state) {
 }
 BENCHMARK(BM_Seek)->Arg(2000)->Arg(20000)->Arg(200000)->Arg(1000000);
 
-void appendRows(benchmark::State& state, bool indexed) {
-  const fs::path p = dir() / (indexed ? "append2.dbf" : "append0.dbf");
+// people<N>.dbf with a second index on NR beside the one on UPPER(ID).
+fs::path peopleTwoIndexes(int rows) {
+  const fs::path p = people(rows);
+  fs::path nr = p;
+  nr.replace_filename("people" + std::to_string(rows) + "_nr.ntx");
+  if (!fs::exists(nr)) {
+    Table t(p, OpenOptions{true});
+    t.createIndex(nr, "NR");
+  }
+  return p;
+}
+
+void BM_OpenTwoIndexes(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  const fs::path p = peopleTwoIndexes(rows);
+  fs::path id = p, nr = p;
+  id.replace_extension(".ntx");
+  nr.replace_filename("people" + std::to_string(rows) + "_nr.ntx");
+  for (auto _ : state) {
+    Table t(p);  // shared, as the program opens its tables at start-up
+    t.orderListAdd(id);
+    t.orderListAdd(nr);
+    benchmark::DoNotOptimize(t.recNo());
+  }
+}
+BENCHMARK(BM_OpenTwoIndexes)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+void appendRows(benchmark::State& state, bool indexed, bool safe = false) {
+  const std::string name = indexed ? (safe ? "append2s" : "append2") : "append0";
+  const fs::path p = dir() / (name + ".dbf");
   Table::create(p, {{"ID", 'C', 10, 0}, {"NR", 'N', 8, 0}, {"NAME", 'C', 30, 0}});
-  Table t(p, OpenOptions{true});
+  OpenOptions options{true};
+  options.safeWrites = safe;
+  Table t(p, options);
   if (indexed) {
     fs::path a = p, b = p;
     t.createIndex(a.replace_extension(".ntx"), "UPPER(ID)");
-    t.createIndex(b.replace_filename("append2_nr.ntx"), "NR");
+    t.createIndex(b.replace_filename(name + "_nr.ntx"), "NR");
   }
   int i = 0;
   for (auto _ : state) {
@@ -124,8 +172,12 @@ void BM_AppendNoIndex(benchmark::State& state) {
 void BM_AppendTwoIndexes(benchmark::State& state) {
   appendRows(state, true);
 }
+void BM_AppendTwoIndexesSafe(benchmark::State& state) {
+  appendRows(state, true, true);
+}
 BENCHMARK(BM_AppendNoIndex);
 BENCHMARK(BM_AppendTwoIndexes);
+BENCHMARK(BM_AppendTwoIndexesSafe);
 
 fs::path users() {
   fs::path p = dir() / "user.dbf";
@@ -171,6 +223,51 @@ void BM_LockScanEngine(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LockScanEngine)->Unit(benchmark::kMillisecond);
+
+#ifdef ZOV_BENCH_USERS
+// The table layer's setting, as its tests have it: C:\ZOV\ the current directory, holding the
+// table `user` of 10,000 rows with its index, and the globals the layer reads.
+struct UserLayer {
+  testing_support::TempDrives drives;
+  UserLayer() {
+    platform::thread::cargo() = ui::classes::ZTHREAD().create();
+    auto& g = core::globals();
+    g.declare("aDBFiles", data::XDBFILES());
+    g.declare("yNo_DB", false);
+    g.declare("yUser", "#~^#");
+    g.declare("yinderr", false);
+    g.declare("ycr", "\r\n");
+    platform::fs::makeDir("C:\\ZOV\\");
+    platform::fs::setCurrentDir("C:\\ZOV\\");
+    platform::dbf::createTable("user", {{"ID", 'C', 10, 0}, {"Name", 'C', 30, 0}});
+    const int area = platform::dbf::use("user", 0, {true, false, ""});
+    Table& t = platform::dbf::current();
+    for (int i = 0; i < 10000; ++i) {
+      t.append();
+      t.put("ID", core::Value("U" + std::to_string(i)));
+    }
+    platform::dbf::createIndex("user", "UPPER(ID)");
+    platform::dbf::closeArea(area);
+  }
+};
+
+UserLayer& userLayer() {
+  static UserLayer layer;
+  return layer;
+}
+
+void BM_XuserList(benchmark::State& state) {
+  userLayer();
+  for (auto _ : state) benchmark::DoNotOptimize(data::XUSER_LIST().size());
+}
+BENCHMARK(BM_XuserList)->Unit(benchmark::kMillisecond);
+
+void BM_Xuser(benchmark::State& state) {
+  userLayer();
+  for (auto _ : state) benchmark::DoNotOptimize(data::XUSER());
+}
+BENCHMARK(BM_Xuser)->Unit(benchmark::kMillisecond);
+#endif
 
 // Prints what Google Benchmark measures and keeps each run's real time for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -219,6 +316,18 @@ int main(int argc, char** argv) {
         "(logarithmic: about three more page levels; linear would be 500)");
   ratio("append with two indexes / without", "BM_AppendTwoIndexes", "BM_AppendNoIndex", "");
   ratio("lock scan of 10k users / plain lock loop", "BM_LockScanEngine", "BM_LockScanPlainLoop", "");
+#ifdef ZOV_BENCH_USERS
+  ratio("XUSER_LIST of 10k users / plain lock loop", "BM_XuserList", "BM_LockScanPlainLoop", "(goal 1.5)");
+  ratio("XUSER of 10k users / plain lock loop", "BM_Xuser", "BM_LockScanPlainLoop", "(goal 1.5)");
+#endif
+  ratio("open, two indexes, 10k rows / 1k rows", "BM_OpenTwoIndexes/10000", "BM_OpenTwoIndexes/1000",
+        "(goal 2)");
+  ratio("open, two indexes, 100k rows / 1k rows", "BM_OpenTwoIndexes/100000", "BM_OpenTwoIndexes/1000",
+        "(goal 2)");
+  ratio("open, two indexes, 1M rows / 1k rows", "BM_OpenTwoIndexes/1000000", "BM_OpenTwoIndexes/1000",
+        "(goal 2)");
+  ratio("safe append, two indexes / plain append", "BM_AppendTwoIndexesSafe", "BM_AppendTwoIndexes",
+        "(the cost of the disk syncs)");
   benchmark::Shutdown();
   std::error_code ec;
   fs::remove_all(dir(), ec);

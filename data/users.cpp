@@ -43,10 +43,12 @@ struct CloseAtEnd {
   }
 };
 
-// The active users as XUSER_LIST finds them. In natural order every row of the table is
-// visited, whatever its index holds; the index order only matters where the list is shown.
+// The active users as XUSER_LIST finds them. The rows are read in record order, a block at a
+// time (a walk in index order reads them one by one), so that every row of the table is
+// visited whatever its index holds. inIndexOrder: the result is then put in the order of the
+// open table, by the index key of each active row.
 std::vector<std::string> activeUsers(const std::vector<std::string>& leaveOut, const std::string& only,
-                                     bool naturalOrder) {
+                                     bool inIndexOrder) {
   std::vector<std::string> active;
   // With yNo_DB no table is opened: nothing is scanned, rather than whatever table is current.
   if (XOPEN1("USER", 0, true).empty()) return active;
@@ -55,21 +57,38 @@ std::vector<std::string> activeUsers(const std::vector<std::string>& leaveOut, c
   for (const auto& id : leaveOut) skip.push_back(idKey(id));
   const std::string wanted = idKey(only);
   platform::dbf::Table& t = platform::dbf::current();
-  if (naturalOrder) t.setOrder(0);
+  const int order = inIndexOrder ? t.order() : 0;
+  t.setOrder(0);
+  const int idField = t.fieldIndex("ID");
+  struct Row {
+    std::string id;
+    std::string key;
+    std::uint32_t recNo;
+  };
+  std::vector<Row> rows;
   for (t.goTop(); !t.eof(); t.skip(1)) {
-    const std::string id = t.get("ID").text();
+    const std::string id = t.get(idField).text();
     const std::string key = idKey(id);
     if (std::find(skip.begin(), skip.end(), key) != skip.end()) continue;
     if (!wanted.empty() && key != wanted) continue;
-    if (!t.lockRecord(t.recNo())) active.push_back(id);  // an obtained lock stays until the close
+    if (!t.lockRecord(t.recNo()))  // an obtained lock stays until the close
+      rows.push_back({id, order > 0 ? t.indexKey(order) : std::string(), t.recNo()});
   }
+  if (order > 0) {
+    const platform::dbf::NtxIndex& index = t.index(order);
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+      const int c = index.compareKeys(a.key, b.key);
+      return c != 0 ? c < 0 : a.recNo < b.recNo;
+    });
+  }
+  for (auto& r : rows) active.push_back(std::move(r.id));
   return active;
 }
 
 }  // namespace
 
 std::vector<std::string> XUSER_LIST(const std::vector<std::string>& leaveOut, const std::string& only) {
-  return activeUsers(leaveOut, only, false);
+  return activeUsers(leaveOut, only, true);
 }
 
 // Counting does not depend on the order: the rows are counted in natural order, so that a row
@@ -77,7 +96,7 @@ std::vector<std::string> XUSER_LIST(const std::vector<std::string>& leaveOut, co
 int XUSER() {
   const std::string own = ownUser();
   int result = 0;
-  for (const auto& id : activeUsers({}, "", true)) {
+  for (const auto& id : activeUsers({}, "", false)) {
     const std::string trimmed = core::rtrim(id);
     if (trimmed == own) continue;
     if (trimmed == "ZOV_HG") {
@@ -90,7 +109,7 @@ int XUSER() {
 }
 
 bool XUSER_HG() {
-  return !activeUsers({}, "ZOV_HG", true).empty();
+  return !activeUsers({}, "ZOV_HG", false).empty();
 }
 
 std::string XUSER_INOFF_ABM(bool includeOwn, bool clear, std::string* name) {

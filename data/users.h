@@ -11,7 +11,8 @@ namespace data {
 
 // IDs (as stored) of the active users, in the order of the open table (index `user`), less
 // those to leave out; only the given one when `only` is not empty. Ends the program when the
-// table cannot be opened ("USER"). XUSER and XUSER_HG count in natural record order.
+// table cannot be opened ("USER"). Every scan reads the rows in record order (every row counts,
+// whatever the index holds); XUSER and XUSER_HG count in that order.
 std::vector<std::string> XUSER_LIST(const std::vector<std::string>& leaveOut = {},
                                     const std::string& only = "");
 // 0: no other user active; 1: only ZOV_HG besides the own user; 2: another user is active.

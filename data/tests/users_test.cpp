@@ -249,7 +249,7 @@ TEST_F(Users, ActiveUsersAreCountedInRecordOrderWhateverTheIndexHolds) {
   }
 }
 
-TEST_F(Users, AUserIndexThatMissesARowIsNotUsedAndTheRowStillCounts) {
+TEST_F(Users, AUserIndexThatMissesTheLastRowIsMendedAndTheRowCounts) {
   makeUsers({{"ANNA", "", ""}, {"BOB", "", ""}});
   {
     dbf::use("user", 0, {true, false, ""});
@@ -258,14 +258,16 @@ TEST_F(Users, AUserIndexThatMissesARowIsNotUsedAndTheRowStillCounts) {
     t.put("ID", core::Value("MEIER"));
     dbf::closeArea();
   }
+  // Nobody holds the row: the opening puts its key in, as the writer would have.
   EXPECT_FALSE(data::XOPEN1("USER", 0, true).empty());
-  EXPECT_EQ(dbf::current().orderCount(), 0);
-  EXPECT_TRUE(core::globals().get("yinderr").logical());
+  EXPECT_EQ(dbf::current().orderCount(), 1);
+  EXPECT_FALSE(core::globals().get("yinderr").logical());
+  EXPECT_TRUE(dbf::current().seek(core::Value("MEIER")));
+  EXPECT_EQ(dbf::current().recNo(), 3u);
   dbf::closeAll();
-  // MEIER logs on. Its locked row now passes for an append whose keys are still to come, so
-  // the index opens again; the count in record order sees the row all the same.
   auto child = running({3});
   EXPECT_EQ(data::XUSER(), 2);
+  EXPECT_EQ(data::XUSER_LIST(), (std::vector<std::string>{"MEIER     "}));
 }
 
 // Another program holds the header lock of the table (it writes, or hangs while writing): each

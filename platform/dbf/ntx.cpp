@@ -437,15 +437,13 @@ void NtxIndex::checkOffset(std::uint32_t offset, const char* what) const {
     throw DamagedIndex(path(), std::string(what) + " outside the file");
 }
 
-// Walks the whole tree once (each page once, leaves at one depth) and counts its keys; a tree
-// larger than the page cache is only checked page by page as it is read.
+// Walks a small tree whole at opening (each page once, leaves at one depth, the free chain
+// clear of it). A larger one is checked page by page where it is read (each page's keys in
+// order and within the keys above it, its leaves at one depth, a free page taken only when it
+// is one), so that opening costs the same at every size.
 void NtxIndex::verifyTree() {
+  if (fileSize_ / kNtxPage > kOpenWalkPages) return;
   std::unordered_set<std::uint32_t> seen;
-  if (fileSize_ / kNtxPage > kCachePages) {
-    countable_ = false;
-    walkFreeChain(seen);
-    return;
-  }
   std::vector<std::pair<std::uint32_t, int>> todo{{root_, 0}};
   int leafDepth = -1;
   while (!todo.empty()) {
@@ -461,7 +459,6 @@ void NtxIndex::verifyTree() {
       for (auto c : p.children) todo.emplace_back(c, depth + 1);
     }
   }
-  countable_ = true;
   walkFreeChain(seen);
 }
 

@@ -27,9 +27,10 @@
 // leading blanks as '0'; a negative number has its '-' made '0' and every digit d made
 // chr(0x2C - d), so negative numbers sort first. Dates are keyed as DTOS.
 //
-// Reading is defensive: every page offset is checked against the file, the tree is walked
-// once on opening (each page once, all leaves at one depth), and descents are depth-limited,
-// so a damaged file raises core::RuntimeFailure instead of crashing or looping.
+// Reading is defensive: every page offset is checked against the file, every page read has its
+// keys in order and within the keys above it, all leaves lie at one depth, a small tree is
+// walked whole on opening, and descents are depth-limited, so a damaged file raises
+// DamagedIndex instead of crashing, looping or answering wrongly.
 #pragma once
 
 #include <algorithm>
@@ -238,7 +239,6 @@ class NtxIndex {
   std::uint32_t diskFree_ = 0;
   std::uint32_t badFreeHead_ = 0;  // a free chain found unusable at opening: never taken
   bool headerDirty_ = false;       // exclusive mode: the version bump waits for commit()
-  bool countable_ = false;         // the tree was walked whole at opening
   bool safeWrites_ = false;
   int leafDepth_ = -1;  // the depth of the leaves, as the first descent found it
 

@@ -10,6 +10,7 @@ namespace platform::dbf::ntx_detail {
 inline constexpr int kMaxDepth = 48;  // far beyond any real tree; deeper means a damaged file
 inline constexpr int kMaxKeyLength = 256;
 inline constexpr std::size_t kCachePages = 50'000;
+inline constexpr std::size_t kOpenWalkPages = 128;   // a tree up to so many pages is walked at opening
 inline constexpr std::size_t kVersionHighAt = 1016;  // the header's version counter, high half
 
 inline std::uint16_t u16(const char* b) {

@@ -1039,6 +1039,10 @@ std::string Table::orderKey(int order) const {
   return index(order).expression();
 }
 
+std::string Table::indexKey(int order) {
+  return index(order).keyOf(context());
+}
+
 core::Value Table::keyValue() {
   NtxIndex* idx = activeIndex();
   if (idx == nullptr) return {};

@@ -142,6 +142,7 @@ class Table {
   int order() const { return order_; }
   std::string orderKey(int order = -1) const;  // key expression; "" in natural order
   core::Value keyValue();  // the active order's key expression for the current record; NIL without one
+  std::string indexKey(int order);  // the current record's key as the order's index stores it
   NtxIndex* activeIndex() const;
   NtxIndex& index(int order) const;  // 1-based
 
