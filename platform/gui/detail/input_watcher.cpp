@@ -203,7 +203,7 @@ class EventWatcher : public QObject {
     PendingKey key = std::move(*pendingKey_);
     pendingKey_.reset();
     if (Control::Ref c = key.control.lock())
-      c->postEvent(ev::kKeyboard, key.code, fieldState(*c), receiptFor(*c));
+      c->postEvent(ev::kKeyboard, key.code, fieldState(*c), receiptFor(*c, true));
   }
 
   // --- keys typed ahead ---------------------------------------------------------------------
@@ -213,7 +213,9 @@ class EventWatcher : public QObject {
   // whose keys the program handles takes its next key only when the program has handled its
   // previous key and its focus change: until then the window thread holds the key back, and
   // hands the held keys on one at a time, in the order they were typed. Whatever the lag, the
-  // field ends as if the operator had typed slowly.
+  // field ends as if the operator had typed slowly. A focus change (a click, a held Tab) while a
+  // field still has keys to take is told to the program after them, so the field is left with
+  // every key in it.
  public:
   int heldKeys() const {
     int n = 0;
@@ -221,17 +223,20 @@ class EventWatcher : public QObject {
     return n;
   }
   // A receipt of the program thread came back: the control may take its next key.
-  void answered(const Control* key) {
+  void answered(const Control* key, bool wasKey) {
     auto it = gates_.find(key);
     if (it == gates_.end()) return;
     if (it->second.unanswered > 0) --it->second.unanswered;
+    if (wasKey && it->second.keysUnanswered > 0) --it->second.keysUnanswered;
     handOnHeldKeys(it->first);
+    tellHeldFocusChanges();
   }
 
  private:
   struct Gate {
     std::weak_ptr<Control> control;
-    int unanswered = 0;  // events of the control the program has not handled yet
+    int unanswered = 0;      // events of the control the program has not handled yet
+    int keysUnanswered = 0;  // of them keys
     std::deque<std::unique_ptr<QKeyEvent>> held;
     QPointer<QWidget> focusMovedTo;  // where a handed-on key took the focus
   };
@@ -243,23 +248,49 @@ class EventWatcher : public QObject {
 
   Gate& gateOf(Control& c) {
     Gate& g = gates_[&c];
-    if (g.control.expired()) g = Gate{c.self(), 0, {}, {}};
+    if (g.control.expired()) g = Gate{c.self(), 0, 0, {}, {}};
     return g;
   }
 
-  std::shared_ptr<const Receipt> receiptFor(Control& c) {
+  std::shared_ptr<const Receipt> receiptFor(Control& c, bool isKey) {
     if (!gated(c)) return nullptr;
-    ++gateOf(c).unanswered;
+    Gate& g = gateOf(c);
+    ++g.unanswered;
+    if (isKey) ++g.keysUnanswered;
     const Control* key = &c;
-    return std::make_shared<const Receipt>([key] {
+    return std::make_shared<const Receipt>([key, isKey] {
       if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(
             app,
-            [key] {
-              if (gWatcher) gWatcher->answered(key);
+            [key, isKey] {
+              if (gWatcher) gWatcher->answered(key, isKey);
             },
             Qt::QueuedConnection);
     });
+  }
+
+  // Keys typed into the control that the program has still to take.
+  bool keysOutstanding(const Control& c) const {
+    auto it = gates_.find(&c);
+    return it != gates_.end() && !it->second.control.expired() &&
+           (it->second.keysUnanswered > 0 || !it->second.held.empty());
+  }
+
+  struct HeldFocusChange {
+    std::weak_ptr<Control> control;
+    int code = 0;
+    std::shared_ptr<const Receipt> receipt;
+  };
+
+  // The focus changes held back, in order, once the field they leave has taken its keys.
+  void tellHeldFocusChanges() {
+    while (!heldFocus_.empty()) {
+      HeldFocusChange& f = heldFocus_.front();
+      Control::Ref c = f.control.lock();
+      if (c && f.code == ev::kKillFocus && keysOutstanding(*c)) return;
+      if (c) c->postEvent(f.code, {}, {}, std::move(f.receipt));
+      heldFocus_.pop_front();
+    }
   }
 
   bool holdKey(QWidget* w, QKeyEvent* e) {
@@ -335,7 +366,12 @@ class EventWatcher : public QObject {
     Control::Ref c = controlOf(w);
     if (!c) return;
     // The field's first key waits until the program has marked its text on gaining the focus.
-    c->postEvent(e->type() == QEvent::FocusIn ? ev::kSetFocus : ev::kKillFocus, {}, {}, receiptFor(*c));
+    const int code = e->type() == QEvent::FocusIn ? ev::kSetFocus : ev::kKillFocus;
+    if (!heldFocus_.empty() || (code == ev::kKillFocus && keysOutstanding(*c))) {
+      heldFocus_.push_back(HeldFocusChange{c, code, receiptFor(*c, false)});
+      return;
+    }
+    c->postEvent(code, {}, {}, receiptFor(*c, false));
   }
 
   void onMouse(QWidget* w, QMouseEvent* e) {
@@ -405,6 +441,7 @@ class EventWatcher : public QObject {
   };
   std::optional<PendingKey> pendingKey_;
   std::map<const Control*, Gate> gates_;
+  std::deque<HeldFocusChange> heldFocus_;
   bool handingOn_ = false;
 };
 
