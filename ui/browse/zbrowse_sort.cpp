@@ -6,10 +6,10 @@
 #include "core/object.h"
 #include "core/text.h"
 #include "data/clipcopy.h"
-#include "data/compare.h"
 #include "platform/dbf/workarea.h"
 #include "platform/gui/control.h"
 #include "ui/browse/merge_sort.h"
+#include "ui/browse/sort_key.h"
 #include "ui/browse/zbrowse.h"
 
 namespace dbf = platform::dbf;
@@ -35,10 +35,27 @@ Value shallowCopy(const Value& array) {
   return copy;
 }
 
-std::string cellText(const Value& v) {
-  if (v.isNil()) return "";
-  if (v.isText()) return v.text();
-  return core::toDisplayText(v);
+void appendCell(std::string& text, const Value& v) {
+  if (v.isNil()) return;
+  if (v.isText()) {
+    text += v.text();
+  } else {
+    text += core::toDisplayText(v);
+  }
+}
+
+// One row block of the copy: the line break, then the n cells separated by TAB.
+template <class CellOfColumn>
+void appendRow(std::string& text, const std::string& lineBreak, int n, CellOfColumn cell) {
+  text += lineBreak;
+  for (int i = 1; i <= n; ++i) {
+    appendCell(text, cell(i));
+    if (i < n) text += kTab;
+  }
+}
+
+std::string lineBreak() {
+  return core::globals().getOr("ycr", "\r\n").textOr("\r\n");
 }
 
 }  // namespace
@@ -80,15 +97,18 @@ void ZBrowse::SortAuf(bool ascending, int n) {
   if (get("Array0").isNil()) set("Array0", shallowCopy(array));
   const std::string member = spalten[static_cast<std::size_t>(n)][2].textOr("");
   struct Row {
-    Value key, row;
+    SortKey key;
+    Value row;
   };
+  // Each cell is converted once, not in every comparison.
   std::vector<Row> rows;
+  rows.reserve(array.size());
   for (std::size_t i = 1; i <= array.size(); ++i)
-    rows.push_back({core::memberOf(array[i], member), array[i]});
+    rows.push_back({prepareSortKey(arrayCell(array[i], member)), array[i]});
   // x before y: ascending when x < y, descending when x > y. Both are strict, so equal cells
   // keep their order; the sort stays safe where XGE over mixed cells is not transitive.
   mergeSort(rows, [ascending](const Row& x, const Row& y) {
-    return ascending ? !data::XGE(x.key, y.key) : !data::XGE(y.key, x.key);
+    return ascending ? !keyGE(x.key, y.key) : !keyGE(y.key, x.key);
   });
   auto& elements = array.elements();
   for (std::size_t i = 0; i < rows.size(); ++i) elements[i] = rows[i].row;
@@ -128,25 +148,26 @@ void ZBrowse::Clip() {
     dbf::closeArea(area);
     dbf::select(before);
   } else {
-    const Value pos = get("Pos");
-    const std::size_t count = get("Array").size();
-    for (std::size_t i = 1; i <= count; ++i) {
-      set("Pos", static_cast<double>(i));
-      text += ZLISTLINE(*this);
-    }
-    set("Pos", pos);
+    // The cells the columns show, read from the rows directly: going through the columns' data
+    // callbacks row by row (as ZLISTLINE does) gives the same text, but slowly for many rows.
+    // Pos and the columns' turn (SpNr) stay as they are.
+    const Value array = get("Array");
+    const int n = columnCount();
+    std::vector<std::string> members;
+    for (int i = 1; i <= n; ++i) members.push_back(spalten[static_cast<std::size_t>(i)][2].textOr(""));
+    const std::string cr = lineBreak();
+    for (const Value& row : array.elements())
+      appendRow(text, cr, n, [&](int i) { return arrayCell(row, members[static_cast<std::size_t>(i - 1)]); });
   }
   data::XCLIPCOPY(text, "Die Tabelle");
 }
 
 std::string ZLISTLINE(ZBrowse& browse) {
-  std::string line = core::globals().getOr("ycr", "\r\n").textOr("\r\n");
-  const int n = browse.columnCount();
-  for (int i = 1; i <= n; ++i) {
+  std::string line;
+  appendRow(line, lineBreak(), browse.columnCount(), [&](int i) {
     const Value callback = browse.column(i)->dataCallback();
-    line += cellText(callback.isCallback() ? callback.call() : Value());
-    if (i < n) line += kTab;
-  }
+    return callback.isCallback() ? callback.call() : Value();
+  });
   return line;
 }
 
