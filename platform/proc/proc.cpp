@@ -4,8 +4,9 @@
 #include "platform/fs/fs.h"
 
 #ifdef _WIN32
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <shellapi.h>
 
 #include <cwchar>
 #include <vector>
