@@ -66,13 +66,25 @@ std::vector<std::string> activeUsers(const std::vector<std::string>& leaveOut, c
     std::uint32_t recNo;
   };
   std::vector<Row> rows;
-  for (t.goTop(); !t.eof(); t.skip(1)) {
-    const std::string id = t.get(idField).text();
-    const std::string key = idKey(id);
-    if (std::find(skip.begin(), skip.end(), key) != skip.end()) continue;
-    if (!wanted.empty() && key != wanted) continue;
-    if (!t.lockRecord(t.recNo()))  // an obtained lock stays until the close
-      rows.push_back({id, order > 0 ? t.indexKey(order) : std::string(), t.recNo()});
+  auto take = [&](std::uint32_t r) {
+    if (t.recNo() != r) t.goTo(r);
+    rows.push_back({t.get(idField).text(), order > 0 ? t.indexKey(order) : std::string(), r});
+  };
+  if (skip.empty() && wanted.empty() && !t.settings().hideDeleted && !t.hasFilter()) {
+    // Every row is considered: its lock is tried by number, and only the rows of active users
+    // are read.
+    std::vector<std::uint32_t> held;
+    const std::uint32_t count = t.recCount();
+    for (std::uint32_t r = 1; r <= count; ++r)
+      if (!t.lockRecord(r)) held.push_back(r);  // an obtained lock stays until the close
+    for (auto r : held) take(r);
+  } else {
+    for (t.goTop(); !t.eof(); t.skip(1)) {
+      const std::string key = idKey(t.get(idField).text());
+      if (std::find(skip.begin(), skip.end(), key) != skip.end()) continue;
+      if (!wanted.empty() && key != wanted) continue;
+      if (!t.lockRecord(t.recNo())) take(t.recNo());
+    }
   }
   if (order > 0) {
     const platform::dbf::NtxIndex& index = t.index(order);

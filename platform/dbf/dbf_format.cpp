@@ -13,7 +13,10 @@ namespace platform::dbf {
 namespace {
 
 [[noreturn]] void damaged(const std::string& what) {
-  throw core::RuntimeFailure("damaged table: " + what);
+  throw core::RuntimeFailure(
+      "Tabelle besch\xE4"
+      "digt: " +
+      what);
 }
 
 std::uint16_t u16(std::string_view b, std::size_t at) {
@@ -71,26 +74,26 @@ int DbfHeader::fieldIndex(std::string_view name) const {
 }
 
 std::uint16_t headerLengthOf(std::string_view prolog, std::uint64_t fileSize) {
-  if (prolog.size() < kPrologSize || fileSize < kPrologSize) damaged("file shorter than its header");
+  if (prolog.size() < kPrologSize || fileSize < kPrologSize) damaged("Datei k\xFCrzer als ihr Kopf");
   auto version = static_cast<std::uint8_t>(prolog[0]);
-  if (!knownVersion(version)) damaged("unknown version byte " + std::to_string(version));
+  if (!knownVersion(version)) damaged("unbekanntes Versionsbyte " + std::to_string(version));
   std::uint16_t headerLength = u16(prolog, 8);
-  if (headerLength < kPrologSize + 32 + 1) damaged("header length too small");
-  if (headerLength > fileSize) damaged("header length beyond the end of the file");
+  if (headerLength < kPrologSize + 32 + 1) damaged("Kopfl\xE4nge zu klein");
+  if (headerLength > fileSize) damaged("Kopfl\xE4nge hinter dem Dateiende");
   return headerLength;
 }
 
 DbfHeader parseHeader(std::string_view b, std::uint64_t fileSize) {
   DbfHeader h;
   h.headerLength = headerLengthOf(b, fileSize);
-  if (b.size() < h.headerLength) damaged("header truncated");
+  if (b.size() < h.headerLength) damaged("Kopf abgeschnitten");
   h.version = static_cast<std::uint8_t>(b[0]);
   h.lastUpdate = core::Date::fromYmd(1900 + static_cast<unsigned char>(b[1]),
                                      static_cast<unsigned char>(b[2]), static_cast<unsigned char>(b[3]));
   h.recordCount = u32(b, 4);
   h.recordLength = u16(b, 10);
   h.codePage = static_cast<std::uint8_t>(b[29]);
-  if (h.recordLength < 2) damaged("record length too small");
+  if (h.recordLength < 2) damaged("Satzl\xE4nge zu klein");
 
   std::size_t pos = kPrologSize;
   std::uint32_t offset = 1;
@@ -106,7 +109,7 @@ DbfHeader parseHeader(std::string_view b, std::uint64_t fileSize) {
     std::size_t nameLen = 0;
     while (nameLen < 11 && d[nameLen] != '\0') ++nameLen;
     f.name = std::string(d.substr(0, nameLen));
-    if (f.name.empty()) damaged("field without a name");
+    if (f.name.empty()) damaged("Feld ohne Namen");
     f.type = static_cast<char>(core::upperChar(d[11]));
     f.length = static_cast<unsigned char>(d[16]);
     f.decimals = static_cast<unsigned char>(d[17]);
@@ -114,20 +117,21 @@ DbfHeader parseHeader(std::string_view b, std::uint64_t fileSize) {
       f.length += f.decimals * 256;
       f.decimals = 0;
     }
-    if (f.length == 0) damaged("field " + f.name + " has length 0");
+    if (f.length == 0) damaged("Feld " + f.name + " hat die L\xE4nge 0");
     if (offset + static_cast<std::uint32_t>(f.length) > h.recordLength)
-      damaged("fields do not fit the record length");
-    if (f.type == 'M' && f.length != 10 && f.length != 4) damaged("memo field " + f.name + " of odd length");
-    if (f.type == 'I' && f.length != 4) damaged("integer field " + f.name + " of odd length");
+      damaged("Felder passen nicht zur Satzl\xE4nge");
+    if (f.type == 'M' && f.length != 10 && f.length != 4)
+      damaged("Memofeld " + f.name + " mit falscher L\xE4nge");
+    if (f.type == 'I' && f.length != 4) damaged("Ganzzahlfeld " + f.name + " mit falscher L\xE4nge");
     h.offsets.push_back(offset);
     offset += static_cast<std::uint32_t>(f.length);
     h.fields.push_back(std::move(f));
     pos += 32;
   }
-  if (!terminated) damaged("field list without its terminator");
-  if (h.fields.empty()) damaged("no fields");
+  if (!terminated) damaged("Feldliste ohne Abschluss");
+  if (h.fields.empty()) damaged("keine Felder");
   std::uint64_t room = (fileSize - h.headerLength) / h.recordLength;
-  if (h.recordCount > room) damaged("record count beyond the end of the file");
+  if (h.recordCount > room) damaged("Satzzahl hinter dem Dateiende");
   return h;
 }
 
@@ -265,7 +269,7 @@ core::Value decodeField(const FieldInfo& f, std::string_view bytes) {
 
 std::string encodeField(const FieldInfo& f, const core::Value& v) {
   auto wrongType = [&]() -> std::string {
-    throw core::RuntimeFailure("data type error: field " + f.name + " (" + f.type + ") given type " +
+    throw core::RuntimeFailure("Datentypfehler: Feld " + f.name + " (" + f.type + ") erh\xE4lt Typ " +
                                v.typeLetter());
   };
   const auto len = static_cast<std::size_t>(f.length);
@@ -281,8 +285,10 @@ std::string encodeField(const FieldInfo& f, const core::Value& v) {
       if (!v.isNumber()) return wrongType();
       std::string s = formatNumber(v.number(), f.length, f.decimals);
       if (s.empty())
-        throw core::RuntimeFailure("numeric overflow: field " + f.name + " cannot hold " +
-                                   core::str(v.number(), 30, f.decimals));
+        throw core::RuntimeFailure(
+            "Numerischer \xDC"
+            "berlauf: Feld " +
+            f.name + " kann nicht aufnehmen: " + core::str(v.number(), 30, f.decimals));
       return s;
     }
     case 'D':
@@ -295,13 +301,16 @@ std::string encodeField(const FieldInfo& f, const core::Value& v) {
       if (!v.isNumber()) return wrongType();
       double d = std::trunc(v.number());
       if (!(d >= -2147483648.0 && d <= 2147483647.0))
-        throw core::RuntimeFailure("numeric overflow: field " + f.name);
+        throw core::RuntimeFailure(
+            "Numerischer \xDC"
+            "berlauf: Feld " +
+            f.name);
       std::string s(4, '\0');
       put32(s, 0, static_cast<std::uint32_t>(static_cast<std::int32_t>(d)));
       return s;
     }
     default:
-      throw core::RuntimeFailure(std::string("field type cannot be written: ") + f.name);
+      throw core::RuntimeFailure(std::string("Feldtyp kann nicht geschrieben werden: ") + f.name);
   }
 }
 
@@ -311,9 +320,13 @@ std::uint32_t memoBlock(const FieldInfo& f, std::string_view bytes) {
   for (char c : bytes) {
     if (c >= '0' && c <= '9') {
       n = n * 10 + static_cast<std::uint64_t>(c - '0');
-      if (n > 0xFFFFFFFFULL) damaged("memo block number out of range in field " + f.name);
+      if (n > 0xFFFFFFFFULL)
+        damaged(
+            "Memoblocknummer au\xDF"
+            "erhalb des Bereichs in Feld " +
+            f.name);
     } else if (c != ' ' && c != '\0') {
-      damaged("memo block number is no number in field " + f.name);
+      damaged("Memoblocknummer ist keine Zahl in Feld " + f.name);
     }
   }
   return static_cast<std::uint32_t>(n);

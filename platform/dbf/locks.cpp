@@ -20,14 +20,16 @@ void setShortLockWaitMs(int ms) {
 
 void claimShareMode(OsFile& file, bool exclusive) {
   if (!file.tryLock(kShareMode, 1, exclusive))
-    throw core::RuntimeFailure((exclusive ? "file is in use: " : "file is opened exclusively elsewhere: ") +
+    throw core::RuntimeFailure((exclusive ? "Datei wird benutzt: "
+                                          : "Datei ist anderswo exklusiv ge\xF6"
+                                            "ffnet: ") +
                                file.path().string());
 }
 
 ShortLock::ShortLock(OsFile& file, bool needed, bool exclusive, const char* what) {
   if (!needed) return;
   if (!file.lockWithin(kHeader, 1, exclusive, shortLockWaitMs()))
-    throw core::RuntimeFailure(std::string(what) + " stays locked: " + file.path().string());
+    throw core::RuntimeFailure(std::string(what) + " bleibt gesperrt: " + file.path().string());
   file_ = &file;
 }
 

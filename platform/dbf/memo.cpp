@@ -10,7 +10,10 @@ namespace platform::dbf {
 namespace {
 
 [[noreturn]] void damaged(const std::string& what, const std::filesystem::path& p) {
-  throw core::RuntimeFailure("damaged memo file " + p.string() + ": " + what);
+  throw core::RuntimeFailure("Memodatei " + p.string() +
+                             " besch\xE4"
+                             "digt: " +
+                             what);
 }
 
 std::uint32_t be32(const unsigned char* b) {
@@ -45,11 +48,15 @@ MemoFile::MemoFile(const std::filesystem::path& path, MemoKind kind, bool writab
   locks::claimShareMode(file_, exclusive);
   if (kind_ == MemoKind::Fpt) {
     unsigned char h[8];
-    if (file_.readSome(0, h, 8) != 8) damaged("header truncated", path);
+    if (file_.readSome(0, h, 8) != 8) damaged("Kopf abgeschnitten", path);
     blockSize_ = static_cast<std::uint64_t>(h[6]) << 8 | h[7];
-    if (blockSize_ == 0) damaged("block size 0", path);
+    if (blockSize_ == 0)
+      damaged(
+          "Blockgr\xF6\xDF"
+          "e 0",
+          path);
   } else {
-    if (file_.size() < 4) damaged("header truncated", path);
+    if (file_.size() < 4) damaged("Kopf abgeschnitten", path);
   }
 }
 
@@ -68,15 +75,15 @@ std::string MemoFile::read(std::uint32_t block) const {
   const std::uint64_t at = static_cast<std::uint64_t>(block) * blockSize_;
   if (kind_ == MemoKind::Fpt) {
     unsigned char h[8];
-    if (at + 8 > size) damaged("memo pointer past the end", file_.path());
+    if (at + 8 > size) damaged("Memoverweis hinter dem Dateiende", file_.path());
     file_.readAt(at, h, 8);
     std::uint64_t len = be32(h + 4);
-    if (len > kMaxMemo || at + 8 + len > size) damaged("memo length past the end", file_.path());
+    if (len > kMaxMemo || at + 8 + len > size) damaged("Memol\xE4nge hinter dem Dateiende", file_.path());
     std::string s(len, '\0');
     file_.readAt(at + 8, s.data(), len);
     return s;
   }
-  if (at >= size) damaged("memo pointer past the end", file_.path());
+  if (at >= size) damaged("Memoverweis hinter dem Dateiende", file_.path());
   std::string out;
   std::string chunk(kDbtBlock, '\0');
   for (std::uint64_t pos = at; pos < size; pos += kDbtBlock) {
@@ -85,7 +92,7 @@ std::string MemoFile::read(std::uint32_t block) const {
     std::size_t end = piece.find(kEofMark);
     if (end != std::string_view::npos) return out.append(piece.substr(0, end));
     out.append(piece);
-    if (out.size() > kMaxMemo) damaged("memo without its end mark", file_.path());
+    if (out.size() > kMaxMemo) damaged("Memo ohne Endemarke", file_.path());
   }
   return out;  // a memo cut short by the end of the file: what is there
 }
@@ -97,7 +104,7 @@ std::uint32_t MemoFile::allocate(std::uint64_t blocks) {
   // Never hand out blocks that already hold data, whatever the header says.
   std::uint64_t end = (file_.size() + blockSize_ - 1) / blockSize_;
   next = std::max({next, end, std::uint64_t{1}});
-  if (next + blocks > 0xFFFFFFFFULL) throw core::RuntimeFailure("memo file full: " + file_.path().string());
+  if (next + blocks > 0xFFFFFFFFULL) throw core::RuntimeFailure("Memodatei voll: " + file_.path().string());
   if (kind_ == MemoKind::Fpt)
     putBe32(h, static_cast<std::uint32_t>(next + blocks));
   else
@@ -107,7 +114,8 @@ std::uint32_t MemoFile::allocate(std::uint64_t blocks) {
 }
 
 std::uint32_t MemoFile::write(std::uint32_t oldBlock, std::string_view text) {
-  if (!file_.writable()) throw core::RuntimeFailure("memo file is read-only: " + file_.path().string());
+  if (!file_.writable())
+    throw core::RuntimeFailure("Memodatei ist schreibgesch\xFCtzt: " + file_.path().string());
   if (text.empty()) return 0;
   std::string bytes;
   if (kind_ == MemoKind::Fpt) {

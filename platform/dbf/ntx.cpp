@@ -14,7 +14,10 @@ namespace platform::dbf {
 using namespace ntx_detail;
 
 DamagedIndex::DamagedIndex(const std::filesystem::path& index, const std::string& what)
-    : core::RuntimeFailure("damaged index " + index.string() + ": " + what) {}
+    : core::RuntimeFailure("Index " + index.string() +
+                           " besch\xE4"
+                           "digt: " +
+                           what) {}
 
 int ntxMaxItems(int keyLength) {
   int m = 1022 / (keyLength + 10) - 1;
@@ -25,8 +28,11 @@ int ntxMaxItems(int keyLength) {
 std::string ntxNumberKey(double value, int length, int decimals) {
   std::string s = formatNumber(value, length, decimals);
   if (s.empty())
-    throw core::RuntimeFailure("numeric overflow: index key of width " + std::to_string(length) + "." +
-                               std::to_string(decimals) + " cannot hold " + core::str(value, 30, decimals));
+    throw core::RuntimeFailure(
+        "Numerischer \xDC"
+        "berlauf: Indexschl\xFCssel der Breite " +
+        std::to_string(length) + "." + std::to_string(decimals) +
+        " kann nicht aufnehmen: " + core::str(value, 30, decimals));
   bool negative = s.find('-') != std::string::npos;
   for (char& c : s) {
     if (c == ' ' || (negative && c == '-')) {
@@ -45,7 +51,7 @@ char NtxIndex::typeOf(const core::Value& v) {
   if (v.isNumber()) return 'N';
   if (v.isDate()) return 'D';
   if (v.isLogical()) return 'L';
-  throw core::RuntimeFailure("index key of type " + v.typeLetter());
+  throw core::RuntimeFailure("Indexschl\xFCssel vom Typ " + v.typeLetter());
 }
 
 NtxIndex::Shape NtxIndex::shapeOf(const ExprValue& sample) {
@@ -55,8 +61,8 @@ NtxIndex::Shape NtxIndex::shapeOf(const ExprValue& sample) {
     s.type = 'C';
     s.length = static_cast<int>(v.text().size());
     if (s.length < 1 || s.length > kMaxKeyLength)
-      throw core::RuntimeFailure("index key length must be 1.." + std::to_string(kMaxKeyLength) + ", is " +
-                                 std::to_string(s.length));
+      throw core::RuntimeFailure("Indexschl\xFCssel muss 1.." + std::to_string(kMaxKeyLength) +
+                                 " Zeichen lang sein, ist " + std::to_string(s.length));
   } else if (v.isNumber()) {
     // A field keeps its width; a computed number gets ten digits before its decimals.
     s.type = 'N';
@@ -69,7 +75,7 @@ NtxIndex::Shape NtxIndex::shapeOf(const ExprValue& sample) {
     s.type = 'L';
     s.length = 1;
   } else {
-    throw core::RuntimeFailure("index key of type " + v.typeLetter());
+    throw core::RuntimeFailure("Indexschl\xFCssel vom Typ " + v.typeLetter());
   }
   return s;
 }
@@ -95,7 +101,7 @@ std::string NtxIndex::encodeKey(const ExprValue& ev, const Shape& shape) {
       break;
   }
   if (k.empty() && !(shape.type == 'C' && v.isText()))
-    throw core::RuntimeFailure(std::string("index key is not of the index's type ") + shape.type);
+    throw core::RuntimeFailure(std::string("Indexschl\xFCssel hat nicht den Typ des Index: ") + shape.type);
   k.resize(static_cast<std::size_t>(shape.length), ' ');
   return k;
 }
@@ -128,7 +134,7 @@ std::string NtxIndex::seekKey(const core::Value& v) const {
       if (v.isLogical()) return v.logical() ? "T" : "F";
       break;
   }
-  throw core::RuntimeFailure("seek value of type " + v.typeLetter() + " in an index of type " + keyType_);
+  throw core::RuntimeFailure("Suchwert vom Typ " + v.typeLetter() + " in einem Index vom Typ " + keyType_);
 }
 
 // Keys compare as raw Windows-1252 bytes, so that Ä, Ö and Ü sort after Z. The indexes of
@@ -164,9 +170,10 @@ struct Built {
 std::string buildImage(const NtxDefinition& def, const NtxIndex::Shape& shape,
                        std::vector<IndexEntry> entries, std::uint32_t version) {
   if (shape.length < 1 || shape.length > kMaxKeyLength)
-    throw core::RuntimeFailure("index key length out of range");
-  if (def.expression.size() > 255)
-    throw core::RuntimeFailure("index key expression longer than 255 characters");
+    throw core::RuntimeFailure(
+        "Indexschl\xFCssell\xE4nge au\xDF"
+        "erhalb des Bereichs");
+  if (def.expression.size() > 255) throw core::RuntimeFailure("Indexausdruck l\xE4nger als 255 Zeichen");
   const int maxItems = ntxMaxItems(shape.length);
   const std::size_t itemSize = static_cast<std::size_t>(shape.length) + 8;
   const std::size_t base = 2 + 2 * static_cast<std::size_t>(maxItems + 1);
@@ -262,7 +269,7 @@ void NtxIndex::create(const std::filesystem::path& path, const NtxDefinition& de
 }
 
 void NtxIndex::rebuild(std::vector<IndexEntry> entries) {
-  if (shared_) throw core::RuntimeFailure("rebuilding an index needs it exclusively: " + path().string());
+  if (shared_) throw core::RuntimeFailure("Neuaufbau eines Index braucht ihn exklusiv: " + path().string());
   sortEntries(entries, unique_, descending_);
   NtxDefinition def{expr_.text(), unique_, descending_};
   std::string image =
@@ -278,7 +285,7 @@ void NtxIndex::rebuild(std::vector<IndexEntry> entries) {
 NtxIndex::Layout NtxIndex::readLayout(const std::filesystem::path& path) {
   OsFile f(path, OsFile::Mode::ReadOnly);
   char h[kNtxPage];
-  if (f.readSome(0, h, kNtxPage) != kNtxPage) throw DamagedIndex(path, "file too short");
+  if (f.readSome(0, h, kNtxPage) != kNtxPage) throw DamagedIndex(path, "Datei zu kurz");
   Layout l;
   l.keyLength = u16(h + 14);
   l.keyDecimals = u16(h + 16);
@@ -286,7 +293,7 @@ NtxIndex::Layout NtxIndex::readLayout(const std::filesystem::path& path) {
   while (exprLen < 256 && h[22 + exprLen] != '\0') ++exprLen;
   if ((u16(h) & 0xFF) != 6 || l.keyLength < 1 || l.keyLength > kMaxKeyLength ||
       l.keyDecimals >= l.keyLength || exprLen == 0 || exprLen == 256)
-    throw DamagedIndex(path, "the header does not tell the key");
+    throw DamagedIndex(path, "der Kopf nennt keinen Schl\xFCssel");
   l.definition = NtxDefinition{std::string(h + 22, exprLen), h[278] != 0, h[280] != 0};
   return l;
 }
@@ -295,7 +302,7 @@ NtxIndex::NtxIndex(const std::filesystem::path& path, const DbfHeader& table, bo
                    std::string_view sample)
     : file_(path, writable ? OsFile::Mode::ReadWrite : OsFile::Mode::ReadOnly), shared_(!exclusive) {
   locks::claimShareMode(file_, exclusive);
-  locks::ShortLock lock(file_, shared_, false, "index");
+  locks::ShortLock lock(file_, shared_, false, "Index");
   readHeader(true);
   char buf[kNtxPage];
   file_.readAt(0, buf, kNtxPage);
@@ -316,7 +323,7 @@ NtxIndex::NtxIndex(const std::filesystem::path& path, const DbfHeader& table, bo
   }
   if (sample.size() != blank.size())
     keyType_ = typeOf(expr_.evaluate(RecordContext{&table, blank, 0, false}).value);
-  if (keyType_ == 'D' && keyLength_ != 8) throw DamagedIndex(this->path(), "date key not 8 long");
+  if (keyType_ == 'D' && keyLength_ != 8) throw DamagedIndex(this->path(), "Datumsschl\xFCssel nicht 8 lang");
   verifyTree();
 }
 
@@ -336,31 +343,42 @@ void NtxIndex::commit() {
 
 void NtxIndex::readHeader(bool full) {
   fileSize_ = file_.size();
-  if (fileSize_ < kNtxPage) throw DamagedIndex(path(), "file too short");
+  if (fileSize_ < kNtxPage) throw DamagedIndex(path(), "Datei zu kurz");
   char h[kNtxPage];
   file_.readAt(0, h, sizeof h);
   auto damaged = [&](const std::string& what) { throw DamagedIndex(path(), what); };
-  if ((u16(h) & 0xFF) != 6) damaged("no index signature");
+  if ((u16(h) & 0xFF) != 6) damaged("keine Indexkennung");
   const int keyLength = u16(h + 14);
   const int maxItems = u16(h + 18);
   if (full) {
     keyLength_ = keyLength;
     keyDecimals_ = u16(h + 16);
     maxItems_ = maxItems;
-    if (keyLength_ < 1 || keyLength_ > kMaxKeyLength) damaged("key length out of range");
-    if (u16(h + 12) != keyLength_ + 8) damaged("item size does not match the key length");
+    if (keyLength_ < 1 || keyLength_ > kMaxKeyLength)
+      damaged(
+          "Schl\xFCssell\xE4nge au\xDF"
+          "erhalb des Bereichs");
+    if (u16(h + 12) != keyLength_ + 8)
+      damaged(
+          "Eintragsgr\xF6\xDF"
+          "e passt nicht zur Schl\xFCssell\xE4nge");
     if (maxItems_ < 2 || 2 + (maxItems_ + 1) * (keyLength_ + 10) > static_cast<int>(kNtxPage))
-      damaged("items do not fit a page");
-    if (keyDecimals_ >= keyLength_) damaged("key decimals out of range");
+      damaged("Eintr\xE4ge passen nicht auf eine Seite");
+    if (keyDecimals_ >= keyLength_)
+      damaged(
+          "Schl\xFCsseldezimalen au\xDF"
+          "erhalb des Bereichs");
     int half = u16(h + 20);
     minItems_ = std::max(1, std::min(half, maxItems_ / 2));
   } else if (keyLength != keyLength_ || maxItems != maxItems_) {
-    damaged("the index was rebuilt in another form while open");
+    damaged(
+        "der Index wurde w\xE4hrend des \xD6"
+        "ffnens in anderer Form neu aufgebaut");
   }
   version_ = u16(h + 2) | static_cast<std::uint32_t>(u16(h + kVersionHighAt)) << 16;
   root_ = diskRoot_ = u32(h + 4);
   free_ = diskFree_ = u32(h + 8);
-  checkOffset(root_, "root page");
+  checkOffset(root_, "Wurzelseite");
   if (free_ != 0 && free_ == badFreeHead_) free_ = 0;
   if (free_ != 0 && (free_ < kNtxPage || free_ % kNtxPage != 0 || free_ + kNtxPage > fileSize_)) {
     badFreeHead_ = free_;  // a chain that leaves the file is not used
@@ -434,7 +452,9 @@ void NtxIndex::sync(bool forWrite) {
 
 void NtxIndex::checkOffset(std::uint32_t offset, const char* what) const {
   if (offset < kNtxPage || offset % kNtxPage != 0 || offset + kNtxPage > fileSize_)
-    throw DamagedIndex(path(), std::string(what) + " outside the file");
+    throw DamagedIndex(path(), std::string(what) +
+                                   " au\xDF"
+                                   "erhalb der Datei");
 }
 
 // Walks a small tree whole at opening (each page once, leaves at one depth, the free chain
@@ -449,12 +469,12 @@ void NtxIndex::verifyTree() {
   while (!todo.empty()) {
     auto [pg, depth] = todo.back();
     todo.pop_back();
-    if (depth > kMaxDepth) throw DamagedIndex(path(), "tree too deep");
-    if (!seen.insert(pg).second) throw DamagedIndex(path(), "a page is reached twice");
+    if (depth > kMaxDepth) throw DamagedIndex(path(), "Baum zu tief");
+    if (!seen.insert(pg).second) throw DamagedIndex(path(), "eine Seite wird zweimal erreicht");
     const Page& p = page(pg);
     if (p.leaf()) {
       if (leafDepth < 0) leafDepth = depth;
-      if (leafDepth != depth) throw DamagedIndex(path(), "leaves at different depths");
+      if (leafDepth != depth) throw DamagedIndex(path(), "Bl\xE4tter in verschiedener Tiefe");
     } else {
       for (auto c : p.children) todo.emplace_back(c, depth + 1);
     }
@@ -466,17 +486,20 @@ void NtxIndex::verifyTree() {
 
 NtxIndex::Page NtxIndex::decode(std::uint32_t offset, const char* b) const {
   auto damaged = [&](const std::string& what) {
-    throw DamagedIndex(path(), "page " + std::to_string(offset) + " " + what);
+    throw DamagedIndex(path(), "Seite " + std::to_string(offset) + ": " + what);
   };
   const std::size_t count = u16(b);
-  if (count > static_cast<std::size_t>(maxItems_)) damaged("holds too many keys");
+  if (count > static_cast<std::size_t>(maxItems_)) damaged("enth\xE4lt zu viele Schl\xFCssel");
   const std::size_t itemSize = static_cast<std::size_t>(keyLength_) + 8;
   Page p;
   p.entries.resize(count);
   p.children.resize(count + 1);
   for (std::size_t i = 0; i <= count; ++i) {
     std::size_t o = u16(b + 2 + 2 * i);
-    if (o < 2 || o + itemSize > kNtxPage) damaged("has an item outside the page");
+    if (o < 2 || o + itemSize > kNtxPage)
+      damaged(
+          "hat einen Eintrag au\xDF"
+          "erhalb der Seite");
     p.children[i] = u32(b + o);
     if (i < count) {
       p.entries[i].recNo = u32(b + o + 4);
@@ -484,11 +507,11 @@ NtxIndex::Page NtxIndex::decode(std::uint32_t offset, const char* b) const {
     }
   }
   for (std::size_t i = 1; i < count; ++i)
-    if (compareKeys(p.entries[i - 1].key, p.entries[i].key) > 0) damaged("holds its keys out of order");
+    if (compareKeys(p.entries[i - 1].key, p.entries[i].key) > 0) damaged("Schl\xFCssel nicht in Reihenfolge");
   const bool leaf = p.children[0] == 0;
   for (auto c : p.children) {
-    if ((c == 0) != leaf) damaged("mixes leaf and branch items");
-    if (c != 0) checkOffset(c, "child page");
+    if ((c == 0) != leaf) damaged("mischt Blatt- und Zweigeintr\xE4ge");
+    if (c != 0) checkOffset(c, "Unterseite");
   }
   return p;
 }
@@ -519,7 +542,7 @@ const NtxIndex::Page& NtxIndex::page(std::uint32_t offset) {
   }
   auto it = cache_.find(offset);
   if (it != cache_.end()) return it->second;
-  checkOffset(offset, "page");
+  checkOffset(offset, "Seite");
   char buf[kNtxPage];
   file_.readAt(offset, buf, kNtxPage);
   return cache_.emplace(offset, decode(offset, buf)).first->second;
@@ -527,7 +550,10 @@ const NtxIndex::Page& NtxIndex::page(std::uint32_t offset) {
 
 void NtxIndex::store(std::uint32_t offset, const Page& p) {
   if (p.entries.size() > static_cast<std::size_t>(maxItems_) || p.children.size() != p.entries.size() + 1)
-    throw core::RuntimeFailure("index page overflow in " + path().string());
+    throw core::RuntimeFailure(
+        "Indexseite \xFC"
+        "bergelaufen in " +
+        path().string());
   if (change_.active) {
     change_.pages[offset] = p;
     return;
@@ -544,9 +570,9 @@ void NtxIndex::store(std::uint32_t offset, const Page& p) {
 // of order would answer seeks wrongly; it is a damaged file.
 void NtxIndex::push(Path& path, std::uint32_t pg, int idx) {
   auto damaged = [&](const char* what) { throw DamagedIndex(this->path(), what); };
-  if (path.size() >= static_cast<std::size_t>(kMaxDepth)) damaged("tree too deep");
+  if (path.size() >= static_cast<std::size_t>(kMaxDepth)) damaged("Baum zu tief");
   for (const auto& f : path)
-    if (f.page == pg) damaged("page cycle");
+    if (f.page == pg) damaged("Seitenkreis");
   const Page& p = page(pg);
   if (!p.entries.empty()) {
     for (const auto& f : path) {  // the separators around the child each page above leads to
@@ -554,15 +580,15 @@ void NtxIndex::push(Path& path, std::uint32_t pg, int idx) {
       const auto i = static_cast<std::size_t>(f.idx);
       if (i > 0 && i <= above.entries.size() &&
           compareKeys(p.entries.front().key, above.entries[i - 1].key) < 0)
-        damaged("keys out of order");
+        damaged("Schl\xFCssel nicht in Reihenfolge");
       if (i < above.entries.size() && compareKeys(p.entries.back().key, above.entries[i].key) > 0)
-        damaged("keys out of order");
+        damaged("Schl\xFCssel nicht in Reihenfolge");
     }
   }
   if (p.leaf() && !change_.active) {
     const int depth = static_cast<int>(path.size());
     if (leafDepth_ < 0) leafDepth_ = depth;
-    if (leafDepth_ != depth) damaged("leaves at different depths");
+    if (leafDepth_ != depth) damaged("Bl\xE4tter in verschiedener Tiefe");
   }
   path.push_back({pg, idx});
 }
@@ -679,21 +705,21 @@ bool NtxIndex::relocate(Cursor& c, bool forward, bool& landedBeyond) {
 }
 
 bool NtxIndex::first(Cursor& c) {
-  locks::ShortLock lock(file_, shared_, false, "index");
+  locks::ShortLock lock(file_, shared_, false, "Index");
   sync(false);
   c.path.clear();
   return take(c, descendLeftmost(c.path, root_));
 }
 
 bool NtxIndex::last(Cursor& c) {
-  locks::ShortLock lock(file_, shared_, false, "index");
+  locks::ShortLock lock(file_, shared_, false, "Index");
   sync(false);
   c.path.clear();
   return take(c, descendRightmost(c.path, root_));
 }
 
 bool NtxIndex::next(Cursor& c) {
-  locks::ShortLock lock(file_, shared_, false, "index");
+  locks::ShortLock lock(file_, shared_, false, "Index");
   sync(false);
   bool beyond = false;
   if (!relocate(c, true, beyond)) return take(c, false);
@@ -702,7 +728,7 @@ bool NtxIndex::next(Cursor& c) {
 }
 
 bool NtxIndex::prev(Cursor& c) {
-  locks::ShortLock lock(file_, shared_, false, "index");
+  locks::ShortLock lock(file_, shared_, false, "Index");
   sync(false);
   bool beyond = false;
   if (!relocate(c, false, beyond)) return take(c, false);
@@ -711,7 +737,7 @@ bool NtxIndex::prev(Cursor& c) {
 }
 
 bool NtxIndex::seek(Cursor& c, std::string_view prefix) {
-  locks::ShortLock lock(file_, shared_, false, "index");
+  locks::ShortLock lock(file_, shared_, false, "Index");
   sync(false);
   auto below = [&](const IndexEntry& x) {
     return compareKeys(std::string_view(x.key).substr(0, prefix.size()), prefix) < 0;
@@ -723,7 +749,7 @@ bool NtxIndex::seek(Cursor& c, std::string_view prefix) {
 
 std::uint64_t NtxIndex::subtreeCount(std::uint32_t pg, int depth) {
   if (pg == 0) return 0;
-  if (depth > kMaxDepth) throw DamagedIndex(path(), "tree too deep");
+  if (depth > kMaxDepth) throw DamagedIndex(path(), "Baum zu tief");
   auto it = counts_.find(pg);
   if (it != counts_.end()) return it->second;
   std::uint64_t n = page(pg).entries.size();
@@ -734,13 +760,13 @@ std::uint64_t NtxIndex::subtreeCount(std::uint32_t pg, int depth) {
 }
 
 std::uint64_t NtxIndex::count() {
-  locks::ShortLock lock(file_, shared_, false, "index");
+  locks::ShortLock lock(file_, shared_, false, "Index");
   sync(false);
   return subtreeCount(root_, 0);
 }
 
 std::vector<bool> NtxIndex::holds(const std::vector<IndexEntry>& entries) {
-  locks::ShortLock lock(file_, shared_, false, "index");
+  locks::ShortLock lock(file_, shared_, false, "Index");
   sync(false);
   std::vector<bool> out;
   out.reserve(entries.size());
@@ -750,7 +776,7 @@ std::vector<bool> NtxIndex::holds(const std::vector<IndexEntry>& entries) {
 }
 
 void NtxIndex::withEntries(const std::function<void(const std::vector<IndexEntry>&)>& check) {
-  locks::ShortLock lock(file_, shared_, false, "index");
+  locks::ShortLock lock(file_, shared_, false, "Index");
   sync(false);
   std::vector<IndexEntry> entries;
   everyPage([&](const Page& p) {
@@ -767,7 +793,7 @@ bool NtxIndex::everyPage(const std::function<bool(const Page&)>& visit) {
     auto [pg, depth] = todo.back();
     todo.pop_back();
     if (depth > kMaxDepth || ++pages > fileSize_ / kNtxPage)
-      throw DamagedIndex(path(), "tree too deep or looping");
+      throw DamagedIndex(path(), "Baum zu tief oder im Kreis");
     const Page& p = page(pg);
     if (!visit(p)) return false;
     if (!p.leaf())
@@ -777,7 +803,7 @@ bool NtxIndex::everyPage(const std::function<bool(const Page&)>& visit) {
 }
 
 std::uint64_t NtxIndex::position(Cursor& c) {
-  locks::ShortLock lock(file_, shared_, false, "index");
+  locks::ShortLock lock(file_, shared_, false, "Index");
   sync(false);
   bool beyond = false;
   if (!relocate(c, true, beyond) || beyond) return 0;
@@ -793,7 +819,7 @@ std::uint64_t NtxIndex::position(Cursor& c) {
 }
 
 bool NtxIndex::atPosition(Cursor& cur, std::uint64_t pos) {
-  locks::ShortLock lock(file_, shared_, false, "index");
+  locks::ShortLock lock(file_, shared_, false, "Index");
   sync(false);
   cur.path.clear();
   if (pos == 0 || pos > subtreeCount(root_, 0)) return take(cur, false);
@@ -820,7 +846,7 @@ bool NtxIndex::atPosition(Cursor& cur, std::uint64_t pos) {
     }
     if (!down) break;
   }
-  throw DamagedIndex(path(), "key counts do not add up");
+  throw DamagedIndex(path(), "Schl\xFCsselzahlen gehen nicht auf");
 }
 
 }  // namespace platform::dbf

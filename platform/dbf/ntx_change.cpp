@@ -13,8 +13,8 @@ namespace platform::dbf {
 using namespace ntx_detail;
 
 void NtxIndex::insert(const IndexEntry& e) {
-  if (!file_.writable()) throw core::RuntimeFailure("index is read-only: " + path().string());
-  locks::ShortLock lock(file_, shared_, true, "index");
+  if (!file_.writable()) throw core::RuntimeFailure("Index ist schreibgesch\xFCtzt: " + path().string());
+  locks::ShortLock lock(file_, shared_, true, "Index");
   sync(true);
   change([&] { insertLocked(e); });
 }
@@ -125,7 +125,10 @@ void NtxIndex::commitChange() {
 
   auto write = [&](std::uint32_t at, const Page& p) {
     if (p.entries.size() > static_cast<std::size_t>(maxItems_) || p.children.size() != p.entries.size() + 1)
-      throw core::RuntimeFailure("index page overflow in " + path().string());
+      throw core::RuntimeFailure(
+          "Indexseite \xFC"
+          "bergelaufen in " +
+          path().string());
     std::string bytes = encode(p);
     file_.writeAt(at, bytes.data(), bytes.size());
   };
@@ -221,8 +224,8 @@ void NtxIndex::insertLocked(const IndexEntry& e) {
 }
 
 bool NtxIndex::remove(const IndexEntry& e) {
-  if (!file_.writable()) throw core::RuntimeFailure("index is read-only: " + path().string());
-  locks::ShortLock lock(file_, shared_, true, "index");
+  if (!file_.writable()) throw core::RuntimeFailure("Index ist schreibgesch\xFCtzt: " + path().string());
+  locks::ShortLock lock(file_, shared_, true, "Index");
   sync(true);
   bool removed = false;
   change([&] { removed = removeLocked(e); });
@@ -235,7 +238,8 @@ bool NtxIndex::removeLocked(const IndexEntry& e) {
     // Not where its key says: removed already (a write repeated after a failure), or the tree
     // holds it out of order, which leaves it in the index for good: that is a damaged file.
     if (heldAnywhere(e))
-      throw DamagedIndex(this->path(), "key of record " + std::to_string(e.recNo) + " out of order");
+      throw DamagedIndex(this->path(),
+                         "Schl\xFCssel von Satz " + std::to_string(e.recNo) + " nicht in Reihenfolge");
     return false;
   }
   const Frame f = path.back();
@@ -251,7 +255,7 @@ bool NtxIndex::removeLocked(const IndexEntry& e) {
       const Page& q = page(pg);
       const int n = static_cast<int>(q.entries.size());
       if (q.leaf()) {
-        if (n == 0) throw DamagedIndex(this->path(), "empty leaf");
+        if (n == 0) throw DamagedIndex(this->path(), "leeres Blatt");
         push(path, pg, n - 1);
         break;
       }
@@ -285,7 +289,7 @@ void NtxIndex::rebalance(Path& path) {
     auto j = static_cast<std::size_t>(path[level - 1].idx);
     if (j >= q.children.size() || q.children[j] != pAt) {
       auto it = std::find(q.children.begin(), q.children.end(), pAt);
-      if (it == q.children.end()) throw DamagedIndex(this->path(), "lost parent link");
+      if (it == q.children.end()) throw DamagedIndex(this->path(), "Verweis auf die Oberseite fehlt");
       j = static_cast<std::size_t>(it - q.children.begin());
     }
     if (j > 0) {
@@ -382,7 +386,7 @@ std::uint32_t NtxIndex::allocate() {
     free_ = 0;
   }
   std::uint64_t at = (fileSize_ + kNtxPage - 1) / kNtxPage * kNtxPage;
-  if (at + kNtxPage > 0xFFFFFFFFULL) throw core::RuntimeFailure("index file full: " + path().string());
+  if (at + kNtxPage > 0xFFFFFFFFULL) throw core::RuntimeFailure("Indexdatei voll: " + path().string());
   fileSize_ = at + kNtxPage;
   change_.fresh.insert(static_cast<std::uint32_t>(at));
   return static_cast<std::uint32_t>(at);

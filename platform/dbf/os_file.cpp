@@ -21,7 +21,7 @@ std::function<void(const std::filesystem::path&)>& syncObserver() {
 }
 
 [[noreturn]] void fail(const std::string& what, const std::filesystem::path& path) {
-  throw core::RuntimeFailure(what + ": " + path.string() + " (" + std::strerror(errno) + ")");
+  throw core::RuntimeFailure(path.string() + ": " + what + " (" + std::strerror(errno) + ")");
 }
 
 }  // namespace
@@ -40,13 +40,17 @@ OsFile::OsFile(const std::filesystem::path& path, Mode mode) : path_(path) {
       break;
   }
   fd_ = ::open(path.c_str(), flags, 0666);
-  if (fd_ < 0) fail("cannot open", path);
+  if (fd_ < 0)
+    fail(
+        "kann nicht ge\xF6"
+        "ffnet werden",
+        path);
   struct stat st {};
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd_);
     fd_ = -1;
     errno = EISDIR;
-    fail("not a plain file", path);
+    fail("ist keine gew\xF6hnliche Datei", path);
   }
   writable_ = mode != Mode::ReadOnly;
 }
@@ -78,7 +82,11 @@ void OsFile::close() {
 
 std::uint64_t OsFile::size() const {
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) fail("cannot read the size of", path_);
+  if (::fstat(fd_, &st) != 0)
+    fail(
+        "Gr\xF6\xDF"
+        "e nicht lesbar",
+        path_);
   return static_cast<std::uint64_t>(st.st_size);
 }
 
@@ -89,7 +97,7 @@ std::size_t OsFile::readSome(std::uint64_t offset, void* buffer, std::size_t n) 
     ssize_t r = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
     if (r < 0) {
       if (errno == EINTR) continue;
-      fail("cannot read", path_);
+      fail("kann nicht gelesen werden", path_);
     }
     if (r == 0) break;
     done += static_cast<std::size_t>(r);
@@ -99,7 +107,7 @@ std::size_t OsFile::readSome(std::uint64_t offset, void* buffer, std::size_t n) 
 
 void OsFile::readAt(std::uint64_t offset, void* buffer, std::size_t n) const {
   if (readSome(offset, buffer, n) != n)
-    throw core::RuntimeFailure("read past the end of " + path_.string() + " at offset " +
+    throw core::RuntimeFailure("Lesen hinter dem Ende von " + path_.string() + " bei Position " +
                                std::to_string(offset));
 }
 
@@ -110,18 +118,18 @@ void OsFile::writeAt(std::uint64_t offset, const void* data, std::size_t n) {
     ssize_t w = ::pwrite(fd_, in + done, n - done, static_cast<off_t>(offset + done));
     if (w < 0) {
       if (errno == EINTR) continue;
-      fail("cannot write", path_);
+      fail("kann nicht geschrieben werden", path_);
     }
     done += static_cast<std::size_t>(w);
   }
 }
 
 void OsFile::truncate(std::uint64_t size) {
-  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) fail("cannot truncate", path_);
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) fail("kann nicht gek\xFCrzt werden", path_);
 }
 
 void OsFile::sync() {
-  if (::fdatasync(fd_) != 0) fail("cannot commit", path_);
+  if (::fdatasync(fd_) != 0) fail("kann nicht auf die Platte geschrieben werden", path_);
   if (syncObserver()) syncObserver()(path_);
 }
 
@@ -140,7 +148,7 @@ bool OsFile::tryLock(std::uint64_t offset, std::uint64_t length, bool exclusive)
     if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return true;
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EACCES) return false;
-    fail("cannot lock", path_);
+    fail("kann nicht gesperrt werden", path_);
   }
 }
 
@@ -152,7 +160,7 @@ void OsFile::unlock(std::uint64_t offset, std::uint64_t length) {
   fl.l_len = static_cast<off_t>(length);
   fl.l_pid = 0;
   while (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
-    if (errno != EINTR) fail("cannot unlock", path_);
+    if (errno != EINTR) fail("Sperre kann nicht gel\xF6st werden", path_);
   }
 }
 

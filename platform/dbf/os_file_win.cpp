@@ -20,7 +20,7 @@ std::function<void(const std::filesystem::path&)>& syncObserver() {
 }
 
 [[noreturn]] void fail(const std::string& what, const std::filesystem::path& path) {
-  throw core::RuntimeFailure(what + ": " + path.string() + " (Windows error " +
+  throw core::RuntimeFailure(path.string() + ": " + what + " (Windows-Fehler " +
                              std::to_string(GetLastError()) + ")");
 }
 
@@ -42,7 +42,11 @@ OsFile::OsFile(const std::filesystem::path& path, Mode mode) : path_(path) {
   DWORD disposition = mode == Mode::Create ? OPEN_ALWAYS : OPEN_EXISTING;
   HANDLE h = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) fail("cannot open", path);
+  if (h == INVALID_HANDLE_VALUE)
+    fail(
+        "kann nicht ge\xF6"
+        "ffnet werden",
+        path);
   fd_ = reinterpret_cast<std::intptr_t>(h);
   writable_ = mode != Mode::ReadOnly;
 }
@@ -81,7 +85,11 @@ void OsFile::close() {
 
 std::uint64_t OsFile::size() const {
   LARGE_INTEGER n;
-  if (!GetFileSizeEx(handleOf(fd_), &n)) fail("cannot read the size of", path_);
+  if (!GetFileSizeEx(handleOf(fd_), &n))
+    fail(
+        "Gr\xF6\xDF"
+        "e nicht lesbar",
+        path_);
   return static_cast<std::uint64_t>(n.QuadPart);
 }
 
@@ -94,7 +102,7 @@ std::size_t OsFile::readSome(std::uint64_t offset, void* buffer, std::size_t n) 
     DWORD got = 0;
     if (!ReadFile(handleOf(fd_), out + done, chunk, &got, &o)) {
       if (GetLastError() == ERROR_HANDLE_EOF) break;
-      fail("cannot read", path_);
+      fail("kann nicht gelesen werden", path_);
     }
     if (got == 0) break;
     done += got;
@@ -104,7 +112,7 @@ std::size_t OsFile::readSome(std::uint64_t offset, void* buffer, std::size_t n) 
 
 void OsFile::readAt(std::uint64_t offset, void* buffer, std::size_t n) const {
   if (readSome(offset, buffer, n) != n)
-    throw core::RuntimeFailure("read past the end of " + path_.string() + " at offset " +
+    throw core::RuntimeFailure("Lesen hinter dem Ende von " + path_.string() + " bei Position " +
                                std::to_string(offset));
 }
 
@@ -115,7 +123,8 @@ void OsFile::writeAt(std::uint64_t offset, const void* data, std::size_t n) {
     OVERLAPPED o = at(offset + done);
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(n - done, 1U << 30));
     DWORD put = 0;
-    if (!WriteFile(handleOf(fd_), in + done, chunk, &put, &o) || put == 0) fail("cannot write", path_);
+    if (!WriteFile(handleOf(fd_), in + done, chunk, &put, &o) || put == 0)
+      fail("kann nicht geschrieben werden", path_);
     done += put;
   }
 }
@@ -124,11 +133,11 @@ void OsFile::truncate(std::uint64_t size) {
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
   if (!SetFileInformationByHandle(handleOf(fd_), FileEndOfFileInfo, &end, sizeof end))
-    fail("cannot truncate", path_);
+    fail("kann nicht gek\xFCrzt werden", path_);
 }
 
 void OsFile::sync() {
-  if (!FlushFileBuffers(handleOf(fd_))) fail("cannot commit", path_);
+  if (!FlushFileBuffers(handleOf(fd_))) fail("kann nicht auf die Platte geschrieben werden", path_);
   if (syncObserver()) syncObserver()(path_);
 }
 
@@ -151,7 +160,7 @@ bool OsFile::tryLock(std::uint64_t offset, std::uint64_t length, bool exclusive)
   }
   DWORD e = GetLastError();
   if (e == ERROR_LOCK_VIOLATION || e == ERROR_IO_PENDING) return false;
-  fail("cannot lock", path_);
+  fail("kann nicht gesperrt werden", path_);
 }
 
 void OsFile::unlock(std::uint64_t offset, std::uint64_t length) {
@@ -166,7 +175,7 @@ void OsFile::unlock(std::uint64_t offset, std::uint64_t length) {
     if (!UnlockFileEx(handleOf(fd_), 0, static_cast<DWORD>(n & 0xFFFFFFFFULL), static_cast<DWORD>(n >> 32),
                       &o) &&
         GetLastError() != ERROR_NOT_LOCKED)
-      fail("cannot unlock", path_);
+      fail("Sperre kann nicht gel\xF6st werden", path_);
     it = held_.erase(it);
   }
 }

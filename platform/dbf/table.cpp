@@ -38,7 +38,7 @@ std::filesystem::path memoPathFor(const std::filesystem::path& dbf, MemoKind kin
   auto dir = dbf.parent_path().empty() ? std::filesystem::path(".") : dbf.parent_path();
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
     if (core::upper(entry.path().filename().string()) == want) return entry.path();
-  if (mustExist) throw core::RuntimeFailure("memo file missing: " + lowerPath.string());
+  if (mustExist) throw core::RuntimeFailure("Memodatei fehlt: " + lowerPath.string());
   return core::upper(dbf.extension().string()) == dbf.extension().string() && !dbf.extension().empty()
              ? upperPath
              : lowerPath;
@@ -56,9 +56,9 @@ Table::Table(const std::filesystem::path& dbfPath, OpenOptions options)
   locks::claimShareMode(file_, options_.exclusive);
   // Other xBase programs know nothing of the share-mode byte but respect record locks.
   if (options_.exclusive && !file_.tryLock(locks::kFileStart, locks::kFileLength, true))
-    throw core::RuntimeFailure("records are locked by another program: " + dbfPath.string());
+    throw core::RuntimeFailure("S\xE4tze sind von einem anderen Programm gesperrt: " + dbfPath.string());
   {
-    locks::ShortLock lock(file_, !options_.exclusive, false, "table header");
+    locks::ShortLock lock(file_, !options_.exclusive, false, "Tabellenkopf");
     readHeaderAndCount();
   }
   if (header_.hasMemoFields())
@@ -91,7 +91,7 @@ void Table::close() {
   try {
     flush();
     if (headerDirty_ && !options_.readOnly) {
-      locks::ShortLock lock(file_, !options_.exclusive, true, "table header");
+      locks::ShortLock lock(file_, !options_.exclusive, true, "Tabellenkopf");
       if (!options_.exclusive) count_ = countFromSize();
       writeProlog();
     }
@@ -171,7 +171,7 @@ void Table::setCountObserver(std::function<void()> observer) {
 std::uint32_t Table::refreshCount() {
   if (options_.exclusive) return count_;
   if (countObserver()) countObserver()();
-  locks::ShortLock lock(file_, true, false, "table header");
+  locks::ShortLock lock(file_, true, false, "Tabellenkopf");
   count_ = countFromSize();
   dropReadAhead();
   return count_;
@@ -209,7 +209,10 @@ void Table::writeProlog() {
 // --- the record buffer ---------------------------------------------------------------------------
 
 void Table::loadRecord(std::uint32_t n, bool walking) {
-  if (n < 1 || n > count_) throw core::RuntimeFailure("record " + std::to_string(n) + " outside the table");
+  if (n < 1 || n > count_)
+    throw core::RuntimeFailure("Satz " + std::to_string(n) +
+                               " au\xDF"
+                               "erhalb der Tabelle");
   const std::size_t len = header_.recordLength;
   // Shared: the block serves one forward walk only, the next record of it; any jump reads the
   // record afresh, so a workstation that only reads sees what others committed meanwhile.
@@ -231,7 +234,10 @@ void Table::loadRecord(std::uint32_t n, bool walking) {
     readAhead_.resize(got / len * len);
     readAheadBase_ = readAheadFirst_ = n;
     if (readAhead_.empty())
-      throw core::RuntimeFailure("damaged table: record " + std::to_string(n) + " missing");
+      throw core::RuntimeFailure(
+          "Tabelle besch\xE4"
+          "digt: Satz " +
+          std::to_string(n) + " fehlt");
     record_.assign(readAhead_, 0, len);
   } else {
     record_.assign(len, '\0');
@@ -292,7 +298,7 @@ void Table::withdrawAppend() {
         // a key that could not be made was never put in
       }
     }
-    locks::ShortLock lock(file_, !options_.exclusive, true, "table header");
+    locks::ShortLock lock(file_, !options_.exclusive, true, "Tabellenkopf");
     if (!options_.exclusive) count_ = countFromSize();
     if (count_ == n) {
       file_.truncate(recordOffset(n));
@@ -324,7 +330,7 @@ void Table::withdrawAppend() {
 }
 
 void Table::writeRecord() {
-  if (dirty_) requireWritable("write");
+  if (dirty_) requireWritable("schreiben");
   const RecordContext now = context();
   const RecordContext before{&header_, original_, recNo_, settings_->exact};
   std::vector<std::string> keys, olds;
@@ -360,13 +366,14 @@ void Table::writeRecord() {
 
 void Table::requireWritable(const char* what) {
   if (options_.readOnly)
-    throw core::RuntimeFailure(std::string("table is read-only, cannot ") + what + ": " + path().string());
+    throw core::RuntimeFailure(std::string("Tabelle ist schreibgesch\xFCtzt (") + what +
+                               "): " + path().string());
 }
 
 void Table::requireRecordLock(const char* what) {
   if (options_.exclusive || fileLocked_ || locks_.count(recNo_) != 0) return;
-  throw core::RuntimeFailure(std::string("lock required to ") + what + " record " + std::to_string(recNo_) +
-                             " of " + path().string());
+  throw core::RuntimeFailure(std::string("Satzsperre fehlt (") + what + "): Satz " + std::to_string(recNo_) +
+                             " von " + path().string());
 }
 
 bool Table::deleted() const {
@@ -376,13 +383,15 @@ bool Table::deleted() const {
 
 core::Value Table::get(std::string_view name) {
   int i = fieldIndex(name);
-  if (i < 0) throw core::RuntimeFailure("no field " + std::string(name) + " in " + path().string());
+  if (i < 0) throw core::RuntimeFailure("Feld " + std::string(name) + " fehlt in " + path().string());
   return get(i);
 }
 
 core::Value Table::get(int i) {
   if (i < 0 || i >= static_cast<int>(header_.fields.size()))
-    throw core::RuntimeFailure("field number out of range");
+    throw core::RuntimeFailure(
+        "Feldnummer au\xDF"
+        "erhalb des Bereichs");
   reloadIfStale();
   const auto idx = static_cast<std::size_t>(i);
   const FieldInfo& f = header_.fields[idx];
@@ -397,29 +406,31 @@ core::Value Table::get(int i) {
 
 void Table::put(std::string_view name, const core::Value& v) {
   int i = fieldIndex(name);
-  if (i < 0) throw core::RuntimeFailure("no field " + std::string(name) + " in " + path().string());
+  if (i < 0) throw core::RuntimeFailure("Feld " + std::string(name) + " fehlt in " + path().string());
   put(i, v);
 }
 
 void Table::put(int i, const core::Value& v) {
   if (i < 0 || i >= static_cast<int>(header_.fields.size()))
-    throw core::RuntimeFailure("field number out of range");
-  requireWritable("write");
-  if (eof_) throw core::RuntimeFailure("no current record to write in " + path().string());
-  requireRecordLock("write");
+    throw core::RuntimeFailure(
+        "Feldnummer au\xDF"
+        "erhalb des Bereichs");
+  requireWritable("schreiben");
+  if (eof_) throw core::RuntimeFailure("kein aktueller Satz zum Schreiben in " + path().string());
+  requireRecordLock("schreiben");
   reloadIfStale();
   const auto idx = static_cast<std::size_t>(i);
   const FieldInfo& f = header_.fields[idx];
   std::string bytes;
   if (f.type == 'M') {
     if (!v.isText())
-      throw core::RuntimeFailure("data type error: memo field " + f.name + " given type " + v.typeLetter());
+      throw core::RuntimeFailure("Datentypfehler: Memofeld " + f.name + " erh\xE4lt Typ " + v.typeLetter());
     std::uint32_t old = memoBlock(
         f, std::string_view(record_).substr(header_.offsets[idx], static_cast<std::size_t>(f.length)));
     std::uint32_t block = 0;
     try {
       locks::ShortLock lock(file_, !options_.exclusive, true,
-                            "table header");  // guards the memo's free block
+                            "Tabellenkopf");  // guards the memo's free block
       block = memo_->write(old, v.text());
     } catch (...) {
       if (appended_) withdrawAppend();  // a new record whose write failed: see flush()
@@ -434,19 +445,19 @@ void Table::put(int i, const core::Value& v) {
 }
 
 void Table::append() {
-  requireWritable("append to");
+  requireWritable("anh\xE4ngen");
   flush();
   if (!options_.exclusive) unlockAll();
   std::uint32_t n = 0;
   {
-    locks::ShortLock lock(file_, !options_.exclusive, true, "table header");
+    locks::ShortLock lock(file_, !options_.exclusive, true, "Tabellenkopf");
     if (!options_.exclusive) count_ = countFromSize();
-    if (count_ == 0xFFFFFFFFU) throw core::RuntimeFailure("table full: " + path().string());
+    if (count_ == 0xFFFFFFFFU) throw core::RuntimeFailure("Tabelle voll: " + path().string());
     n = count_ + 1;
     if (!options_.exclusive) {
       if (!file_.tryLock(locks::record(n), 1, true))
-        throw core::RuntimeFailure("new record " + std::to_string(n) +
-                                   " is locked elsewhere: " + path().string());
+        throw core::RuntimeFailure("neuer Satz " + std::to_string(n) +
+                                   " ist anderswo gesperrt: " + path().string());
       locks_.insert(n);
     }
     std::string bytes = blankRecord(header_);
@@ -473,18 +484,22 @@ void Table::append() {
 }
 
 void Table::markDeleted() {
-  requireWritable("delete in");
+  requireWritable("l\xF6schen");
   if (eof_) return;
-  requireRecordLock("delete");
+  requireRecordLock("l\xF6schen");
   reloadIfStale();
   record_[0] = '*';
   dirty_ = true;
 }
 
 void Table::recall() {
-  requireWritable("recall in");
+  requireWritable(
+      "zur\xFC"
+      "ckholen");
   if (eof_) return;
-  requireRecordLock("recall");
+  requireRecordLock(
+      "zur\xFC"
+      "ckholen");
   reloadIfStale();
   record_[0] = ' ';
   dirty_ = true;
@@ -494,7 +509,7 @@ void Table::commit() {
   flush();
   if (options_.readOnly) return;
   if (headerDirty_) {
-    locks::ShortLock lock(file_, !options_.exclusive, true, "table header");
+    locks::ShortLock lock(file_, !options_.exclusive, true, "Tabellenkopf");
     if (!options_.exclusive) count_ = countFromSize();
     writeProlog();
   }
@@ -511,7 +526,7 @@ NtxIndex* Table::activeIndex() const {
 
 NtxIndex& Table::index(int order) const {
   if (order < 1 || order > orderCount())
-    throw core::RuntimeFailure("no index order " + std::to_string(order));
+    throw core::RuntimeFailure("keine Indexreihenfolge " + std::to_string(order));
   return *indexes_[static_cast<std::size_t>(order - 1)];
 }
 
@@ -537,7 +552,7 @@ bool Table::visible() {
 
 namespace {
 std::uint32_t checkedRecNo(std::uint32_t r, std::uint32_t count, const std::filesystem::path& p) {
-  if (r < 1 || r > count) throw DamagedIndex(p, "record " + std::to_string(r) + " not in the table");
+  if (r < 1 || r > count) throw DamagedIndex(p, "Satz " + std::to_string(r) + " nicht in der Tabelle");
   return r;
 }
 }  // namespace
@@ -567,7 +582,7 @@ std::optional<std::uint32_t> Table::stepOrder(std::uint32_t from, bool forward) 
   cursorOn_ = forward ? idx->next(cursor_) : idx->prev(cursor_);
   if (!cursorOn_) return std::nullopt;
   if (cursor_.entry == before)
-    throw DamagedIndex(idx->path(), "record " + std::to_string(before.recNo) + " twice");
+    throw DamagedIndex(idx->path(), "Satz " + std::to_string(before.recNo) + " doppelt");
   if (cursor_.entry.recNo > count_) refreshCount();
   return checkedRecNo(cursor_.entry.recNo, count_, activeIndex()->path());
 }
@@ -608,8 +623,8 @@ bool Table::entryGivesKey(NtxIndex& idx) {
     }
     if (idx.unique()) return;  // keys another record holds are left out: nothing to judge by
     if (!idx.holds({IndexEntry{own, entry.recNo}}).front())
-      throw DamagedIndex(idx.path(),
-                         "record " + std::to_string(entry.recNo) + " is under a key it does not give");
+      throw DamagedIndex(idx.path(), "Satz " + std::to_string(entry.recNo) +
+                                         " steht unter einem Schl\xFCssel, der nicht seiner ist");
     if (idx.writable()) idx.remove(entry);
   });
   if (gives) loadRecord(entry.recNo);
@@ -764,7 +779,7 @@ void Table::goRelPos(double percent) {
 bool Table::seek(const core::Value& key, std::optional<bool> soft) {
   flush();
   NtxIndex* idx = activeIndex();
-  if (idx == nullptr) throw core::RuntimeFailure("seek without a controlling index: " + path().string());
+  if (idx == nullptr) throw core::RuntimeFailure("Suche ohne Hauptindex: " + path().string());
   const bool softSeek = soft.value_or(settings_->softSeek);
   const std::string prefix = idx->seekKey(key);
   bof_ = false;
@@ -810,7 +825,7 @@ void Table::setFilter(const std::string& expression) {
   auto e = std::make_shared<Expression>(Expression::compile(expression, header_));
   filter_ = [this, e] {
     ExprValue v = e->evaluate(context());
-    if (!v.value.isLogical()) throw core::RuntimeFailure("filter condition is not logical: " + e->text());
+    if (!v.value.isLogical()) throw core::RuntimeFailure("Filterbedingung ist nicht logisch: " + e->text());
     return v.value.logical();
   };
 }
@@ -898,7 +913,7 @@ void Table::rebuildIndexFile(const std::filesystem::path& ntxPath) {
   if (auto notice = rebuildNotice().get())
     notice(ntxPath);
   else
-    std::fprintf(stderr, "index rebuilt: %s\n", ntxPath.string().c_str());
+    std::fprintf(stderr, "Index neu aufgebaut: %s\n", ntxPath.string().c_str());
 }
 
 // The first record (a blank one in an empty table): what an index key is judged by.
@@ -935,13 +950,13 @@ void Table::checkIndex(NtxIndex& idx, bool everyKey) {
       std::vector<bool> has(static_cast<std::size_t>(records) + 1, false);
       for (const auto& e : entries) {
         if (e.recNo < 1 || e.recNo > records) {
-          damage = "key for record " + std::to_string(e.recNo) + " beyond the table";
+          damage = "Schl\xFCssel f\xFCr Satz " + std::to_string(e.recNo) + " hinter dem Tabellenende";
           return;
         }
         if (e.key != keys[e.recNo]) {
           leftovers.push_back(e);
         } else if (has[e.recNo]) {
-          damage = "record " + std::to_string(e.recNo) + " twice";
+          damage = "Satz " + std::to_string(e.recNo) + " doppelt";
           return;
         } else {
           has[e.recNo] = true;
@@ -967,14 +982,14 @@ void Table::checkIndex(NtxIndex& idx, bool everyKey) {
     for (auto r : keyless) {
       if (lockedElsewhere(r)) continue;  // appended or changed right now
       if (records - r >= kInFlightWindow || ++cutOff > kCrashLeftovers) {
-        damage = "keys of " + std::to_string(keyless.size()) + " records missing";
+        damage = "Schl\xFCssel von " + std::to_string(keyless.size()) + " S\xE4tzen fehlen";
         break;
       }
     }
     for (const auto& e : leftovers)
       if (damage.empty() && std::find(keyless.begin(), keyless.end(), e.recNo) != keyless.end() &&
           !lockedElsewhere(e.recNo))
-        damage = "record " + std::to_string(e.recNo) + " is under a key it does not give";
+        damage = "Satz " + std::to_string(e.recNo) + " steht unter einem Schl\xFCssel, der nicht seiner ist";
   }
   if (!damage.empty()) throw DamagedIndex(idx.path(), damage);
   for (const auto& e : leftovers) mendLeftover(idx, e);
@@ -1020,14 +1035,15 @@ void Table::mendLeftover(NtxIndex& idx, const IndexEntry& e) {
 
 void Table::mendKeyless(NtxIndex& idx, std::uint32_t r) {
   whileRecordHeld(r, [&] {
-    if (!idx.writable()) throw DamagedIndex(idx.path(), "key of record " + std::to_string(r) + " missing");
+    if (!idx.writable())
+      throw DamagedIndex(idx.path(), "Schl\xFCssel von Satz " + std::to_string(r) + " fehlt");
     idx.insert({keyOnDisk(idx, r), r});  // a key that is there already is not put in twice
   });
 }
 
 void Table::setOrder(int order) {
   if (order < 0 || order > orderCount())
-    throw core::RuntimeFailure("no index order " + std::to_string(order));
+    throw core::RuntimeFailure("keine Indexreihenfolge " + std::to_string(order));
   flush();
   order_ = order;
   cursorOn_ = false;
@@ -1075,7 +1091,7 @@ std::vector<IndexEntry> Table::allEntries(NtxIndex& idx) {
 
 void Table::createIndex(const std::filesystem::path& ntxPath, const std::string& keyExpression, bool unique,
                         bool descending) {
-  requireWritable("index");
+  requireWritable("indizieren");
   flush();
   for (std::size_t i = 0; i < indexes_.size(); ++i) {  // an index file being replaced leaves the list first
     std::error_code ec;
@@ -1123,8 +1139,8 @@ void Table::createIndex(const std::filesystem::path& ntxPath, const std::string&
 
 void Table::reindex() {
   if (!options_.exclusive)
-    throw core::RuntimeFailure("reindexing needs the table exclusively: " + path().string());
-  requireWritable("reindex");
+    throw core::RuntimeFailure("Neuindizieren braucht die Tabelle exklusiv: " + path().string());
+  requireWritable("neu indizieren");
   flush();
   for (auto& idx : indexes_) idx->rebuild(allEntries(*idx));
   goTop();
@@ -1132,8 +1148,8 @@ void Table::reindex() {
 
 void Table::pack() {
   if (!options_.exclusive)
-    throw core::RuntimeFailure("packing needs the table exclusively: " + path().string());
-  requireWritable("pack");
+    throw core::RuntimeFailure("Packen braucht die Tabelle exklusiv: " + path().string());
+  requireWritable("packen");
   flush();
   const std::size_t len = header_.recordLength;
   const std::size_t perBlock = std::max<std::size_t>(1, kReadAheadBytes / len);
@@ -1161,8 +1177,8 @@ void Table::pack() {
 
 void Table::zap() {
   if (!options_.exclusive)
-    throw core::RuntimeFailure("zapping needs the table exclusively: " + path().string());
-  requireWritable("zap");
+    throw core::RuntimeFailure("Leeren braucht die Tabelle exklusiv: " + path().string());
+  requireWritable("leeren");
   flush();
   readAhead_.clear();
   count_ = 0;

@@ -47,24 +47,24 @@ std::string stemOf(const std::string& winPath) {
 }  // namespace
 
 std::filesystem::path hostPath(const std::string& name, const char* defaultExtension) {
-  if (core::isBlank(name)) throw core::RuntimeFailure("no file name given");
+  if (core::isBlank(name)) throw core::RuntimeFailure("kein Dateiname angegeben");
   std::string win = platform::fs::absolute(name);
   if (platform::fs::fileName(win).find('.') == std::string::npos) win += defaultExtension;
   auto host = platform::fs::toHost(win);
-  if (!host) throw core::RuntimeFailure("path not found: " + win);
+  if (!host) throw core::RuntimeFailure("Pfad nicht gefunden: " + win);
   return *host;
 }
 
 int use(const std::string& name, int area, const UseOptions& options) {
   Registry& r = registry();
   if (area == kCurrentArea) area = r.current;
-  if (area < 0) throw core::RuntimeFailure("work area " + std::to_string(area) + " does not exist");
+  if (area < 0) throw core::RuntimeFailure("Arbeitsbereich " + std::to_string(area) + " existiert nicht");
   if (area == 0) area = r.lowestFree();
   closeArea(area);
   r.current = area;
   std::string alias = options.alias.empty() ? stemOf(platform::fs::absolute(name)) : options.alias;
   if (int other = areaOf(alias); other != 0) {
-    if (!options.alias.empty()) throw core::RuntimeFailure("alias already in use: " + alias);
+    if (!options.alias.empty()) throw core::RuntimeFailure("Alias schon vergeben: " + alias);
     alias += '_';
     alias += std::to_string(area);
   }
@@ -104,7 +104,7 @@ void closeAll() {
 
 void select(int area) {
   Registry& r = registry();
-  if (area < 0) throw core::RuntimeFailure("work area " + std::to_string(area) + " does not exist");
+  if (area < 0) throw core::RuntimeFailure("Arbeitsbereich " + std::to_string(area) + " existiert nicht");
   r.current = area == 0 ? r.lowestFree() : area;
 }
 
@@ -154,7 +154,7 @@ Table* tableIn(int area) {
 Table& current() {
   Table* t = tableIn(registry().current);
   if (t == nullptr)
-    throw core::RuntimeFailure("work area " + std::to_string(registry().current) + " is not in use");
+    throw core::RuntimeFailure("Arbeitsbereich " + std::to_string(registry().current) + " ist nicht belegt");
   return *t;
 }
 

@@ -441,8 +441,8 @@ TEST(Ntx, AnIndexWhoseKeysDoNotMatchTheRecordsIsMendedOrRefusedAtOpening) {
                    {{"ANNA      ", 2}, {"ANNA      ", 2}, {"BOB       ", 3}, {"ZORN      ", 4}});
   NtxIndex::create(dir / "stale.ntx", {"UPPER(ID)", false, false}, {'C', 10, 0},
                    {{"ANNA      ", 2}, {"BOB       ", 3}, {"MEIER     ", 1}, {"XAVER     ", 4}});
-  const std::vector<std::pair<const char*, const char*>> damaged{{"twice.ntx", "record 2 twice"},
-                                                                 {"stale.ntx", "record 4 is under a key"}};
+  const std::vector<std::pair<const char*, const char*>> damaged{
+      {"twice.ntx", "Satz 2 doppelt"}, {"stale.ntx", "Satz 4 steht unter einem Schl\xFCssel"}};
   for (const auto& [name, why] : damaged) {
     for (bool exclusive : {true, false}) {
       SCOPED_TRACE(name);
@@ -511,7 +511,9 @@ TEST(Ntx, KeysOutOfOrderAreADamagedIndex) {
     try {
       use();
     } catch (const core::RuntimeFailure& e) {
-      return std::string(e.what()).find("damaged index") != std::string::npos;
+      return std::string(e.what()).find(
+                 " besch\xE4"
+                 "digt: ") != std::string::npos;
     }
     return false;
   };

@@ -268,7 +268,9 @@ bool refusedAsDamaged(const std::function<void()>& use) {
   try {
     use();
   } catch (const core::RuntimeFailure& e) {
-    return std::string(e.what()).find("damaged index") != std::string::npos;
+    return std::string(e.what()).find(
+               " besch\xE4"
+               "digt: ") != std::string::npos;
   }
   return false;
 }
@@ -285,7 +287,13 @@ TEST(Workstations, AShiftedIndexIsCaught) {
     EXPECT_TRUE(refusedAsDamaged([&] { t.orderListAdd(table.ntx); }));
     testing_support::Child other(
         {testing_support::lockHolderPath(), table.dbf.string(), "dump", table.ntx.string()});
-    EXPECT_EQ(other.readLine().rfind("error: damaged index", 0), 0u);
+    const std::string said = other.readLine();
+    EXPECT_EQ(said.rfind("error: Index " + table.ntx.string() +
+                             " besch\xE4"
+                             "digt: ",
+                         0),
+              0u)
+        << said;
     EXPECT_EQ(other.finish(), 1);
   }
 }
