@@ -48,9 +48,34 @@ std::string newestSnapshot() {
 void showSnapshot(DataCheck& check) {
   const std::string name = newestSnapshot();
   check.heading->setCaption(name.empty() ? "Noch kein Stand festgehalten" : "Festgehaltener Stand: " + name);
-  check.files->set("Array", snapshotRows());
+  const Value rows = snapshotRows();
+  check.files->set("Array", rows);
   check.files->set("Pos", 1);
   check.files->Refresh();
+  // An empty list would show one marked blank row: no list instead, the heading says why.
+  if (rows.size() == 0)
+    check.files->hide();
+  else
+    check.files->show();
+}
+
+// A time stamp as the operator reads it: "20261213022412" as "13.12.2026 02:24:12".
+std::string shownStamp(const std::string& stamp) {
+  if (stamp.size() != 14) return stamp;
+  return stamp.substr(6, 2) + "." + stamp.substr(4, 2) + "." + stamp.substr(0, 4) + " " + stamp.substr(8, 2) +
+         ":" + stamp.substr(10, 2) + ":" + stamp.substr(12, 2);
+}
+
+// The finding by the rules of the warning at the start (XDIR_READ): a file older than
+// recorded, unless by exactly one hour (the clock was changed) or one of the files that change
+// on their own (ERROR*, INI_*, JOBLOG*), so that the list says "älter" exactly where the
+// warning names the file.
+std::string judged(const std::string& file, const std::string& recorded, const std::string& current) {
+  const std::string name = core::upper(file);
+  for (const char* own : {"ERROR", "INI_", "JOBLOG"})
+    if (core::startsWith(name, own)) return recorded == current ? "" : "eigen";
+  if (recorded > current) return data::XTSDIFF(recorded, current) == 3600 ? "Uhrzeit" : "\xE4lter";
+  return recorded < current ? "neuer" : "";
 }
 
 }  // namespace
@@ -78,16 +103,16 @@ Value snapshotRows() {
     Value row = zDatei.create();
     const std::string file = line.substr(0, tab), recorded = line.substr(tab + 1);
     core::setMember(row, "Datei", Value(file));
-    core::setMember(row, "Alt", Value(recorded));
     const auto now = std::find_if(files.begin(), files.end(), [&](const fs::DirEntry& e) {
       return core::upper(core::rtrim(e.name)) == core::upper(core::rtrim(file));
     });
     std::string current, finding = "fehlt";
     if (now != files.end()) {
       current = data::XTIMEST(now->date, now->time);
-      finding = recorded > current ? "älter"_w : recorded < current ? "neuer" : "";
+      finding = judged(file, recorded, current);
     }
-    core::setMember(row, "Neu", Value(current));
+    core::setMember(row, "Alt", Value(shownStamp(recorded)));
+    core::setMember(row, "Neu", Value(shownStamp(current)));
     core::setMember(row, "Befund", Value(finding));
     rows.elements().push_back(row);
   }

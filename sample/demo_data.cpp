@@ -36,11 +36,14 @@ const Guest kGuests[] = {
 };
 // The guest table with the fields of the guest card.
 const dbf::FieldInfo kGuestFields[] = {
-    {"GAST_NR", 'N', 6, 0}, {"NAME", 'C', 30, 0},   {"VORNAME", 'C', 20, 0}, {"ORT", 'C', 30, 0},
-    {"UMSATZ", 'N', 10, 2}, {"LAND", 'C', 3, 0},    {"ZIMMER", 'C', 4, 0},   {"NAECHTE", 'N', 2, 0},
-    {"KINDER", 'N', 1, 0},  {"ERSTBES", 'N', 4, 0}, {"ANK_STD", 'N', 2, 0},  {"ANK_MIN", 'N', 2, 0},
-    {"ANREISE", 'D', 8, 0}, {"ABREISE", 'D', 8, 0}, {"GEBURT", 'C', 8, 0},   {"JAHRTAG", 'C', 4, 0},
-    {"NOTIZ", 'M', 10, 0},  {"STAMMG", 'L', 1, 0},  {"ZIMMART", 'C', 1, 0},  {"RAUCHER", 'L', 1, 0},
+    {"GAST_NR", 'N', 6, 0},  {"NAME", 'C', 30, 0},   {"VORNAME", 'C', 20, 0}, {"ORT", 'C', 30, 0},
+    {"UMSATZ", 'N', 10, 2},  {"LAND", 'C', 3, 0},    {"ZIMMER", 'C', 4, 0},   {"NAECHTE", 'N', 2, 0},
+    {"KINDER", 'N', 1, 0},   {"ERSTBES", 'N', 4, 0}, {"ANK_STD", 'N', 2, 0},  {"ANK_MIN", 'N', 2, 0},
+    {"ANREISE", 'D', 8, 0},  {"ABREISE", 'D', 8, 0}, {"GEBURT", 'C', 8, 0},   {"JAHRTAG", 'C', 4, 0},
+    {"NOTIZ", 'M', 10, 0},   {"STAMMG", 'L', 1, 0},  {"ZIMMART", 'C', 1, 0},  {"RAUCHER", 'L', 1, 0},
+    {"ANREDE", 'C', 1, 0},   {"FIRMA", 'C', 30, 0},  {"ZAHLART", 'C', 1, 0},  {"KENNZ", 'C', 10, 0},
+    {"TELEFON", 'C', 20, 0}, {"RABATT", 'N', 2, 0},  {"MELDEQ", 'L', 1, 0},   {"RUNDBR", 'L', 1, 0},
+    {"VERPFL", 'C', 1, 0},   {"SPRACHE", 'C', 1, 0},
 };
 
 // A guest table written before the guest card existed lacks its fields: it is written anew.
@@ -80,7 +83,23 @@ void writeGuests(const std::string& dir) {
     t.put("STAMMG", core::Value(nr % 2 == 1));
     t.put("ZIMMART", core::Value(nr % 3 == 0 ? "S" : (nr % 2 == 0 ? "D" : "E")));
     t.put("RAUCHER", core::Value(false));
+    t.put("ANREDE", core::Value(nr % 2 == 1 ? "F" : "H"));
+    t.put("FIRMA", core::Value(nr % 4 == 0 ? "Alpenland Reisen GmbH" : ""));
+    t.put("ZAHLART", core::Value(std::to_string(1 + nr % 3)));
+    t.put("KENNZ", core::Value(nr % 2 == 0 ? "OA-ZV " + std::to_string(100 + nr) : std::string()));
+    t.put("TELEFON", core::Value("08322 " + std::to_string(4000 + nr)));
+    t.put("RABATT", core::Value(5 * (nr % 3)));
+    t.put("MELDEQ", core::Value(nr % 2 == 0));
+    t.put("RUNDBR", core::Value(nr % 3 == 0));
+    t.put("VERPFL", core::Value(nr % 3 == 0 ? "H" : "F"));
+    t.put("SPRACHE", core::Value(nr % 5 == 0 ? "E" : "D"));
   }
+  // A regular guest since the last century: dates before 2000 in every date field.
+  t.goTo(kOldGuest);
+  t.put("ERSTBES", core::Value(1995));
+  t.put("ANREISE", core::Value(core::Date::fromYmd(1998, 12, 28)));
+  t.put("ABREISE", core::Value(core::Date::fromYmd(1999, 1, 2)));
+  t.put("GEBURT", core::Value(std::string("17041938")));
   t.commit();
 }
 

@@ -5,14 +5,18 @@
 #include "core/globals.h"
 #include "core/object.h"
 #include "core/text.h"
+#include "masks/number_mask.h"
+#include "platform/clock/clock.h"
 #include "platform/dbf/workarea.h"
 #include "platform/gui/boxes.h"
 #include "platform/gui/codes.h"
 #include "platform/gui/control.h"
+#include "sample/dialog_parts.h"
 #include "sample/guest_register.h"
 #include "sample/guest_tables.h"
 #include "sample/runtime_errors.h"
 #include "ui/browse/zbrowse.h"
+#include "ui/classes/ztabpage.h"
 #include "ui/fields/entry_field.h"
 #include "ui/fields/field_description.h"
 #include "ui/fields/named_lists.h"
@@ -21,8 +25,10 @@
 #include "ui/framework/closing.h"
 #include "ui/framework/dialog_builder.h"
 #include "ui/framework/focus.h"
+#include "ui/framework/host_windows.h"
 #include "ui/framework/layout.h"
 #include "ui/framework/modal.h"
+#include "ui/framework/push_bar.h"
 
 namespace sample {
 
@@ -35,17 +41,6 @@ using ui::fields::XSLE;
 namespace {
 
 constexpr const char* kTitle = "Gast bearbeiten";
-
-Value action(std::function<void(const std::vector<Value>&)> fn) {
-  return Value(core::Callback([fn = std::move(fn)](const std::vector<Value>& a) {
-    fn(a);
-    return Value();
-  }));
-}
-
-gui::Control::Ref mainWindow() {
-  return gui::asControl(core::globals().getOr("yMDI", Value()));
-}
 
 // The rooms of the house, as the room picker lists them.
 Value rooms() {
@@ -63,7 +58,7 @@ Value rooms() {
     auto room = cls.create();
     room->set("Nr", r.nr);
     room->set("Art", r.art);
-    room->set("Preis", core::alltrim(core::str(r.preis, 7, 2)) + " EUR");
+    room->set("Preis", core::alltrim(masks::YSTR(r.preis, 7, 2)) + " EUR");  // 68,00 EUR
     list.elements().push_back(Value(room));
   }
   return list;
@@ -84,7 +79,7 @@ Value pickRoom(const Value& button) {
     fw::XMODAL_CL(*dialogRef);
   };
   const Value dlg = fw::XMODAL(fw::XP_MAINWIN(Value(field)), "Zimmer w\xE4hlen", core::arr(330, 300, "F"),
-                               "C", Value(), action([take](auto&) { take(); }));
+                               "C", Value(), action([take]() { take(); }));
   *dialogRef = dlg;
   gui::Control::Ref area = static_cast<gui::Dialog&>(*gui::requireControl(dlg)).drawingArea();
   auto list = ui::browse::ZBROWSE().New(area);
@@ -94,7 +89,7 @@ Value pickRoom(const Value& button) {
   list->set("lSort", false);
   list->Create();
   list->PosSize(core::arr(10, 45), core::arr(310, 235));
-  list->setHandler(gui::ev::kItemSelected, action([take](auto&) { take(); }));
+  list->setHandler(gui::ev::kItemSelected, action([take]() { take(); }));
   *browseRef = list;
   fw::XP_FOCUS(Value(std::static_pointer_cast<gui::Control>(list)));
   runWindow(dlg);
@@ -193,40 +188,112 @@ bool saveCard(const Value& dlg, const std::string& alias, long recNo, const Card
   return true;
 }
 
-void buildRows(const Value& area, const std::string& alias) {
+// A page of the card with the standard layout cursor of a tab page.
+Value cardPage(const gui::Control::Ref& area, const std::string& caption) {
+  auto page = ui::classes::ZTabPage::make(area);
+  page->setCaption(caption);
+  page->create({5, 40}, {area->size().width - 10, area->size().height - 45});
+  page->setCargo(fw::XSTDCARGO(Value(page)));
+  return Value(page);
+}
+
+// The telephone number takes digits, blanks and + - / ( ): a hint while it is typed ("V"
+// calls this on every key with the key), a refusal when the field is left.
+Value checkPhone(const std::vector<Value>& a) {
+  const gui::Control::Ref field = gui::asControl(a.empty() ? Value() : a[0]);
+  if (!field) return Value();
+  const std::string text = field->value().textOr("");
+  const bool valid = text.find_first_not_of("0123456789 +-/()") == std::string::npos;
+  const bool typing = a.size() > 1 && !a[1].isNil();
+  if (valid) return Value(true);
+  if (typing) {
+    showStatus("Telefon: nur Ziffern, Leerzeichen und + - / ( )", "W");
+    return Value();
+  }
+  showStatus("Die Telefonnummer darf nur Ziffern, Leerzeichen und + - / ( ) enthalten.", "E");
+  return Value(false);
+}
+
+// The company's name comes from the company register of the hotel application; the sample
+// shows it and has no register to choose from.
+Value noCompanyRegister(const std::vector<Value>&) {
+  return Value();
+}
+
+// Page "Gast": the guest's address, stay and turnover, one field of each basic kind.
+void buildGuestPage(const Value& page, const std::string& alias) {
   auto f = [&alias](const char* field) { return alias + "->" + field; };
   const Value frameSize = core::arr(360, 11);
-  fw::XCARGOSET(area, 20, 375, 95, 170);
-  core::setMember(gui::requireControl(area)->cargo(), "Len3", 40);
-  fw::XCP_RAHMEN(area, "Gast", frameSize);
-  XSLE(area, "Name", core::arr(f("NAME"), "C", 30, 0, true), Value(), Value(), Value(), 0);
-  XSLE(area, "Vorname", core::arr(f("VORNAME"), "C", 20, 0, true));
-  XSLE(area, "Ort", core::arr(f("ORT"), "C", 30));
-  XSLE(area, "Land", core::arr(f("LAND"), "C", 3), true, "LAENDER");
-  XSLE(area, "Zimmer", core::arr(f("ZIMMER"), "C", 4), true,
-       Value(
-           core::Callback([](const std::vector<Value>& a) { return pickRoom(a.empty() ? Value() : a[0]); })));
-  XSLE(area,
+  fw::XCARGOSET(page, 20, 350, 95, 170);
+  core::setMember(gui::requireControl(page)->cargo(), "Len3", 40);
+  fw::XCP_RAHMEN(page, "Gast", frameSize);
+  XSLE(page, "Name", core::arr(f("NAME"), "C", 30, 0, true), Value(), Value(), Value(), 0);
+  XSLE(page, "Vorname", core::arr(f("VORNAME"), "C", 20, 0, true));
+  XSLE(page, "Ort", core::arr(f("ORT"), "C", 30));
+  XSLE(page, "Land", core::arr(f("LAND"), "C", 3), true, "LAENDER", true);
+  XSLE(
+      page, "Zimmer", core::arr(f("ZIMMER"), "C", 4), true,
+      Value(core::Callback([](const std::vector<Value>& a) { return pickRoom(a.empty() ? Value() : a[0]); })),
+      true);
+  XSLE(page,
        "N\xE4"
        "chte",
-       core::arr(f("NAECHTE"), "N", 2), true, core::arr(1, 30));
-  XSLE(area, core::arr("Umsatz", "EUR"), core::arr(f("UMSATZ"), "N", 7, 2, true, Value(), "R"));
-  XSLE(area, "Kinder", core::arr(f("KINDER"), "N1", 1));
-  XSLE(area, "Erster Besuch", core::arr(f("ERSTBES"), "N2", 4));
-  XSLE(area, core::arr("Ankunft", "Uhr"), core::arr(f("ANK_STD"), "N3", 2));
-  XSLE(area, core::arr("Minute", "min"), core::arr(f("ANK_MIN"), "N4", 2));
+       core::arr(f("NAECHTE"), "N", 2), true, core::arr(1, 30), true);
+  XSLE(page, core::arr("Umsatz", "EUR"), core::arr(f("UMSATZ"), "N", 7, 2, true, Value(), "R"));
+  XSLE(page, "Kinder", core::arr(f("KINDER"), "N1", 1));
+  XSLE(page, "Erster Besuch", core::arr(f("ERSTBES"), "N2", 4));
+  XSLE(page, core::arr("Ankunft", "Uhr"), core::arr(f("ANK_STD"), "N3", 2));
+  XSLE(page, core::arr("Minute", "min"), core::arr(f("ANK_MIN"), "N4", 2));
 
-  fw::XCARGOSET(area, 400, 400, 95, 170);
-  XSLE(area, "Anreise", core::arr(f("ANREISE"), "D"));
-  XSLE(area, "Abreise", core::arr(f("ABREISE"), "D1"));
-  XSLE(area, "Geboren", core::arr(f("GEBURT"), "D2", 8));
-  XSLE(area, "Jahrestag", core::arr(f("JAHRTAG"), "D3", 4));
-  XSLE(area, "Stammgast", core::arr(f("STAMMG"), "L", 1), true, true);
-  XSLE(area, "Raucher", core::arr(f("RAUCHER"), "L", 1), true, Value(), Value(), Value(), "X");
-  XSLE(area, "Zimmerart", core::arr(f("ZIMMART"), "C", 1), true,
+  fw::XCARGOSET(page, 400, 375, 95, 170);
+  XSLE(page, "Anreise", core::arr(f("ANREISE"), "D"));
+  XSLE(page, "Abreise", core::arr(f("ABREISE"), "D1"));
+  XSLE(page, "Geboren", core::arr(f("GEBURT"), "D2", 8));
+  XSLE(page, "Jahrestag", core::arr(f("JAHRTAG"), "D3", 4));
+  XSLE(page, "Stammgast", core::arr(f("STAMMG"), "L", 1), true, true);
+  XSLE(page, "Raucher", core::arr(f("RAUCHER"), "L", 1), true, Value(), Value(), Value(), "X");
+  XSLE(page, "Zimmerart", core::arr(f("ZIMMART"), "C", 1), true,
        core::arr(core::arr("E", "Einzelzimmer"), core::arr("D", "Doppelzimmer"), core::arr("S", "Suite")),
        Value(), Value(), "R1");
-  XSLE(area, "Notiz", core::arr(f("NOTIZ"), "M", 80));
+  const Value note = XSLE(page, "Notiz", core::arr(f("NOTIZ"), "M", 80));
+  // Beside the note: today's date into it at the cursor, as a dated remark begins.
+  fw::XPUSH0(page, core::arr(400, 60), 90, "Datum", actionOn([note](const Value& button) {
+               fw::XMLE_INSERT(note, fw::XP_MAINWIN(button), platform::clock::today().toText() + ": ");
+             }),
+             "Das heutige Datum in die Notiz einf\xFCgen");
+}
+
+// Page "Weitere Angaben": registration, payment and wishes, the remaining kinds.
+void buildMorePage(const Value& page, const std::string& alias) {
+  auto f = [&alias](const char* field) { return alias + "->" + field; };
+  fw::XCARGOSET(page, 20, 375, 95, 170);
+  XSLE(page, "Anmeldung und Zahlung", Value());  // a heading row
+  XSLE(page, "Anrede", core::arr(f("ANREDE"), "C", 1), true,
+       core::arr(core::arr("H", "Herr"), core::arr("F", "Frau")), Value(), Value(), "R0");
+  XSLE(page, "Firma", core::arr(f("FIRMA"), "C", 30), false, Value(core::Callback(noCompanyRegister)));
+  XSLE(page, "Zahlart", core::arr(f("ZAHLART"), "C", 1), false,
+       core::arr(core::arr("1", "Bar"), core::arr("2", "Karte"), core::arr("3", "Rechnung")));
+  XSLE(page, "Kennzeichen", core::arr(f("KENNZ"), "C", 10, 0, "A"));
+  XSLE(page, "Telefon", core::arr(f("TELEFON"), "C", 20, 0, "V"), Value(), Value(), Value(),
+       Value(core::Callback(checkPhone)));
+  XSLE(page, core::arr("Rabatt", "%"), core::arr(f("RABATT"), "N", 2), true, core::arr(0, 30, 5), true);
+  XSLE(page, "Meldeschein", core::arr(f("MELDEQ"), "L1", 1), true, true);
+  XSLE(page, "Rundbrief", core::arr(f("RUNDBR"), "L2", 1), true, true);
+
+  fw::XCARGOSET(page, 400, 375, 95, 170);
+  XSLE(page, "Verpflegung", core::arr(f("VERPFL"), "C", 1), true,
+       core::arr(core::arr("U",
+                           "\xDC"
+                           "bernachtung"),
+                 core::arr("F",
+                           "Fr\xFC"
+                           "hst\xFC"
+                           "ck"),
+                 core::arr("H", "Halbpension")),
+       Value(), Value(), "R2");
+  XSLE(page, "Sprache", core::arr(f("SPRACHE"), "C", 1), true,
+       core::arr(core::arr("D", "Deutsch"), core::arr("E", "Englisch"), core::arr("I", "Italienisch")),
+       Value(), Value(), "R3");
 }
 
 }  // namespace
@@ -256,22 +323,35 @@ bool openGuestCard() {
     *saved = true;
     return true;
   };
-  const Value saveAndClose = action([save, dialogRef](auto&) {
+  const Value saveAndClose = action([save, dialogRef]() {
     if (save()) fw::XMODAL_CL(*dialogRef);
   });
   const Value saveOnly(core::Callback([save](const std::vector<Value>&) { return Value(save()); }));
   const Value back =
-      action([dialogRef, saveOnly](auto&) { fw::XCP_BACK(*dialogRef, Value(), Value(), saveOnly); });
+      action([dialogRef, saveOnly]() { fw::XCP_BACK(*dialogRef, Value(), Value(), saveOnly); });
   const Value keys = core::arr(core::arr("Sichern", saveAndClose, gui::key::kF1 + 1, "Den Gast sichern"));
   const Value dlg =
-      fw::XMODAL(Value(mainWindow()), kTitle, core::arr(760, 450, "F"), "C", keys, saveAndClose, back);
+      fw::XMODAL(Value(mainWindow()), kTitle, core::arr(760, 520, "F"), "C", keys, saveAndClose, back);
   *dialogRef = dlg;
-  const Value area(static_cast<gui::Dialog&>(*gui::requireControl(dlg)).drawingArea());
-  buildRows(area, alias);
+  gui::Control::Ref area = static_cast<gui::Dialog&>(*gui::requireControl(dlg)).drawingArea();
+  const Value guestPage = cardPage(area, "Gast");
+  const Value morePage = cardPage(area, "Weitere Angaben");
+  buildGuestPage(guestPage, alias);
+  buildMorePage(morePage, alias);
+  std::static_pointer_cast<gui::TabPage>(gui::requireControl(morePage))->minimize();
   dbf::selectAlias(alias);
   const Value fields = fw::XP_CHILD(dlg, "HAT_VAR");
   for (const Value& field : fields.elements())
     card->opened.emplace_back(field, dbf::current().get(tableField(field)));
+  // F1: the help of the page in front.
+  fw::XHELP(dlg, kHelpCard);
+  const Value pageHelp(core::Callback([](const std::vector<Value>& a) {
+    const Value front = fw::XP_CHILD(a.size() > 2 ? a[2] : Value(), "ACTTAB");
+    gui::Control::Ref page = front.size() > 0 ? gui::asControl(front[1]) : nullptr;
+    showHelpTopic(page && page->caption() == "Weitere Angaben" ? kHelpCardMore : kHelpCard);
+    return Value();
+  }));
+  for (const gui::Control::Ref& c : {gui::requireControl(dlg), area}) c->set("helpRequest", pageHelp);
   fw::XP_FOCUS(fw::XP_GETOBJECT(dlg, alias + "->NAME"));
   runWindow(dlg);
   *dialogRef = Value();

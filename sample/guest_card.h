@@ -1,7 +1,10 @@
 // The guest card "Gast bearbeiten": a modal dialog over the current record of the guest table,
-// laid out row by row with one entry field of every kind, each bound by name to its table
-// field ("GAST->NAME"). "Sichern" writes the record under its record lock, as a workstation
-// must in shared mode; a record another workstation holds is not written.
+// on two tab pages ("Gast" and "Weitere Angaben"), laid out row by row with entry fields of
+// every kind, each bound by name to its table field ("GAST->NAME"). The table is opened through
+// the catalogue with all its indexes. "Sichern" writes, under the record's lock, only the
+// fields the operator changed; when another workstation saved the guest since the card was
+// opened, the operator is told, and decides where both changed a field. A record another
+// workstation holds is not written.
 #pragma once
 
 #include "core/value.h"

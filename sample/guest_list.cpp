@@ -71,6 +71,14 @@ Value readArrivals() {
   return rows;
 }
 
+// A text field of the current guest without the blanks that pad it in the table, so that a
+// copy of the list holds the names alone.
+Value trimmedField(const std::string& field) {
+  return Value(core::Callback([field](const std::vector<Value>&) {
+    return Value(core::rtrim(dbf::current().get(field).textOr("")));
+  }));
+}
+
 // After a guest came or went the list's first and last record are others: the list shows the
 // whole table again.
 void wholeTable(ui::browse::ZBrowse& list) {
@@ -162,8 +170,9 @@ void deleteGuest(GuestList& list) {
   if (t.eof()) return;
   const auto rec = t.recNo();
   const std::string name = core::rtrim(t.get("NAME").text());
-  if (gui::confirmBox("Gast " + name + " wirklich löschen?"_w, "Gast löschen"_w, false, list.dialog) !=
-      gui::kYes)
+  // Enter answers "Nein": a guest is deleted only by a deliberate "Ja".
+  if (gui::confirmBox("Gast " + name + " wirklich löschen?"_w, "Gast löschen"_w, false, list.dialog,
+                      gui::kNo) != gui::kYes)
     return;
   if (!data::XRDEL(Value(alias), Value(static_cast<double>(rec)), true)) {
     gui::messageBox("Der Gast " + name + " wird gerade an einem anderen Arbeitsplatz bearbeitet.",
@@ -276,9 +285,9 @@ void openGuestList() {
   list->guests = ui::browse::ZBROWSE().New(area);
   const Value turnover(core::Callback(
       [](const std::vector<Value>&) { return Value(money(dbf::current().get("UMSATZ").numberOr(0))); }));
-  list->guests->set("Spalten",
-                    arr(arr("Nr.", "GAST_NR", 5, "R"), arr("Name", "NAME", 16), arr("Vorname", "VORNAME", 11),
-                        arr("Ort", "ORT", 12), arr("Umsatz", turnover, 9, "R")));
+  list->guests->set("Spalten", arr(arr("Nr.", "GAST_NR", 5, "R"), arr("Name", trimmedField("NAME"), 16),
+                                   arr("Vorname", trimmedField("VORNAME"), 11),
+                                   arr("Ort", trimmedField("ORT"), 12), arr("Umsatz", turnover, 9, "R")));
   // A damaged index is built anew before the list reads it; where another workstation keeps
   // that from happening, the list shows the table in its own order and says so.
   const IndexState indexes = checkGuestIndexes();

@@ -17,9 +17,15 @@
 namespace sample {
 
 inline constexpr const char* kSettingsSet = "EINST";
+// The demo guest whose dates lie before 2000 (Neumann, record 12).
+inline constexpr unsigned kOldGuest = 12;
 // Help links of the windows (F1).
 inline constexpr const char* kHelpMain = "GAESTEVERZEICHNIS";
 inline constexpr const char* kHelpSettings = "EINSTELLUNGEN";
+inline constexpr const char* kHelpBilling = "RECHNUNGSLAUF";
+inline constexpr const char* kHelpCard = "GAESTEKARTE";
+inline constexpr const char* kHelpCardMore = "GAESTEKARTE_WEITERE";
+inline constexpr const char* kHelpKeys = "TASTEN";
 
 // A demo data directory written by our table engine: ini.dbf with its index and gast.dbf.
 // dir is a program path ending in a backslash; existing tables are kept.

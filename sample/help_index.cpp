@@ -35,21 +35,36 @@ void openHelpIndex() {
   auto window = gui::Dialog::make(nullptr, gui::asControl(core::globals().getOr("yMDI", Value())));
   window->setCaption("Hilfe-Index");
   window->create({560, 260}, {260, 200});
-  const std::string topics[] = {"Einstellungen", "Rechnungslauf", "Gästekarte"_w, "Tasten"};
+  const std::pair<std::string, const char*> topics[] = {{"Einstellungen", kHelpSettings},
+                                                        {"Rechnungslauf", kHelpBilling},
+                                                        {"Gästekarte"_w, kHelpCard},
+                                                        {"Tasten", kHelpKeys}};
+  // Escape closes the index, from the window or from one of its buttons.
+  const Value keys(core::Callback([window](const std::vector<Value>& a) {
+    if (!a.empty() && a[0].numberOr(0) == gui::key::kEscape) window->destroy();
+    return Value();
+  }));
   int y = 150;
-  for (const std::string& topic : topics) {
+  for (const auto& [caption, link] : topics) {
     auto b = gui::PushButton::make(window);
-    b->setCaption(topic);
+    b->setCaption(caption);
     b->setFont("10.Arial");
     b->setTabStop(true);
-    b->setHandler(gui::ev::kActivate, run(showHelp));
+    b->setHandler(gui::ev::kKeyboard, keys);
+    b->setHandler(gui::ev::kActivate,
+                  Value(core::Callback([link = std::string(link)](const std::vector<Value>&) {
+                    showHelpTopic(link);
+                    return Value();
+                  })));
     b->create({20, y}, {220, 26});
     y -= 40;
   }
-  window->setHandler(gui::ev::kClose, Value(core::Callback([window](const std::vector<Value>&) {
-                       window->destroy();
-                       return Value();
-                     })));
+  const Value close(core::Callback([window](const std::vector<Value>&) {
+    window->destroy();
+    return Value();
+  }));
+  window->setHandler(gui::ev::kClose, close);
+  window->setHandler(gui::ev::kKeyboard, keys);
   openIndex = window;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/globals.h"
 #include "core/object.h"
+#include "platform/gui/boxes.h"
 #include "platform/gui/codes.h"
 #include "platform/gui/control.h"
 #include "sample/guest_register.h"
@@ -28,6 +29,22 @@ const std::map<std::string, std::string>& topics() {
        "Arbeitsplatz zur Zeit bearbeiten.\r\n"
        "Rechnungslauf: geht alle G\xE4ste durch und summiert ihren Umsatz.\r\n\r\n"
        "F1 zeigt die Hilfe zu dem Fenster, in dem Sie gerade arbeiten."},
+      {kHelpBilling,
+       "Rechnungslauf\r\n\r\n"
+       "Der Rechnungslauf geht alle G\xE4ste durch und summiert ihren Umsatz. Das Fenster zeigt, "
+       "wie weit er ist; danach steht die Summe in der Statuszeile."},
+      {kHelpCard,
+       "G\xE4stekarte\r\n\r\n"
+       "Die Seite \"Gast\" h\xE4lt Anschrift, Aufenthalt und Umsatz des Gastes. Sichern (F2) schreibt "
+       "nur, was Sie ge\xE4ndert haben; hat ein anderer Arbeitsplatz den Gast inzwischen ge\xE4ndert, "
+       "sagt das Programm es vorher."},
+      {kHelpCardMore,
+       "G\xE4stekarte - Weitere Angaben\r\n\r\n"
+       "Anrede, Zahlart, Kennzeichen, Telefon, Rabatt und die W\xFCnsche des Gastes. Die Telefonnummer "
+       "nimmt Ziffern, Leerzeichen und + - / ( ) an."},
+      {kHelpKeys,
+       "Tasten\r\n\r\n"
+       "F1 Hilfe zum Fenster, F2 Sichern, F12 dieser Index, Enter OK, Esc Abbrechen."},
       {kHelpSettings,
        "Einstellungen\r\n\r\n"
        "Hausname und Ort stehen im Kopf der Briefe und Rechnungen; die Zahl der Zimmer "
@@ -42,12 +59,27 @@ const core::ClassDef& helpClass() {
   return core::defineClass("zHilfe", {"showHelpTopic", "oWin", "oText"});
 }
 
-// The window, made when a topic is first shown and again after it was closed.
+// The window that help is shown for: a modal dialog that has the focus owns the help window
+// (which is then modal over it, so that it can be read, scrolled and closed); else the main
+// window does.
+gui::Control::Ref helpOwner() {
+  gui::Control::Ref focus = gui::asControl(gui::focusWindow());
+  gui::Control::Ref window = focus ? gui::asControl(fw::XP_MAINWIN(Value(focus))) : nullptr;
+  if (window && window->kind() == gui::Kind::Dialog &&
+      std::static_pointer_cast<gui::Dialog>(window)->isModal())
+    return window;
+  return gui::asControl(core::globals().getOr("yMDI", Value()));
+}
+
+// The window, made when a topic is first shown, again after it was closed, and anew when
+// another window is to own it.
 void showTopic(const Value& help, const std::string& link) {
   auto found = topics().find(link);
   const std::string text =
       found != topics().end() ? found->second : "Zu \"" + link + "\" gibt es keine Hilfe.";
   gui::Control::Ref window = gui::asControl(core::memberOf(help, "oWin"));
+  const gui::Control::Ref owner = helpOwner();
+  if (window && window->isCreated() && window->owner() != owner && window != owner) window->destroy();
   if (!window || !window->isCreated()) {
     const Value close(core::Callback([](const std::vector<Value>& a) {
       fw::XMODAL_CL(a.size() > 2 ? a[2] : Value());
@@ -56,9 +88,11 @@ void showTopic(const Value& help, const std::string& link) {
     const Value keys = core::arr(core::arr("106_", close, gui::key::kEscape,
                                            "Hilfe schlie\xDF"
                                            "en"));
-    const Value dlg = fw::XDLG(core::globals().getOr("yMDI", Value()), "Hilfe", core::arr(440, 260, "F"),
-                               "RO", keys, false);
+    const Value dlg = fw::XDLG(Value(owner), "Hilfe", core::arr(440, 260, "F"), "RO", keys, false);
     window = gui::requireControl(dlg);
+    if (owner && owner->kind() == gui::Kind::Dialog &&
+        std::static_pointer_cast<gui::Dialog>(owner)->isModal())
+      std::static_pointer_cast<gui::Dialog>(window)->setModal(true);
     gui::Control::Ref area = std::static_pointer_cast<gui::Dialog>(window)->drawingArea();
     fw::XPUSH(Value(area), keys);
     const gui::Size s = area->size();

@@ -3,11 +3,13 @@
 // writes sample_main.png, sample_hilfe.png, sample_hilfe_index.png, sample_einstellungen.png,
 // sample_sichern_frage.png (the save question), sample_tooltip.png (a tip over a button bar),
 // sample_status_fehler/warnung/info.png (the status line with each icon), sample_knopfleiste.png (a full
-// button bar), sample_rechnungslauf.png, sample_gast.png (the guest card), sample_gast_pflichtfeld.png (its
-// validation message), and the guest list (arrivals sorted by the heading menu too) with its question and
-// print preview, the web sync after an answer, the help fetch's wait window and help text, the data check
-// with its warning into OUTDIR; the demo data directory is written into OUTDIR/data, a loopback server plays
-// the update server.
+// button bar), sample_rechnungslauf.png, sample_gast.png and sample_gast_seite2.png (the guest card's two
+// pages), sample_gast_pflichtfeld.png (its validation message), sample_gast_anderer_arbeitsplatz.png (the
+// question when another workstation saved the guest meanwhile), sample_einstellungen_hilfe.png and
+// sample_hilfe_einstellungen.png (help opened with F1 over the modal settings), and the guest list (arrivals
+// sorted by the heading menu too) with its question and print preview, the web sync after an answer, the help
+// fetch's wait window and help text, the data check with its warning into OUTDIR; the demo data directory is
+// written into OUTDIR/data, a loopback server plays the update server.
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -19,6 +21,8 @@
 #include "core/text.h"
 #include "net/server.h"
 #include "platform/clock/clock.h"
+#include "platform/dbf/table.h"
+#include "platform/dbf/workarea.h"
 #include "platform/fs/fs.h"
 #include "platform/gui/application.h"
 #include "platform/gui/codes.h"
@@ -29,6 +33,7 @@
 #include "tests/support/http_server.h"
 #include "ui/browse/zbrowse.h"
 #include "ui/classes/classes.h"
+#include "ui/framework/binding.h"
 #include "ui/framework/dialog_builder.h"
 #include "ui/framework/host_windows.h"
 #include "ui/framework/push_bar.h"
@@ -155,6 +160,71 @@ void saveNewDialogs(const platform::gui::Control::Ref& mainWindow, const std::fi
   std::this_thread::sleep_for(300ms);
   save(check, "sample_datenbestand.png");
   closeDialog(check);
+}
+
+// The guest card's question when another workstation saved the guest meanwhile: the other
+// workstation's write is made here, on the table file itself.
+void saveTwoWorkstations(const Ref& mainWindow, const std::string& dir, const std::filesystem::path& out,
+                         int& failures) {
+  t::click(t::findByCaption(mainWindow, "Gast bearbeiten"));
+  auto card = t::waitForWindow("Gast bearbeiten");
+  Ref name;
+  t::waitUntil([&] {
+    name = card ? platform::gui::asControl(ui::framework::XP_GETOBJECT(Value(card), "GAST->NAME")) : nullptr;
+    return name && name->hasFocus();
+  });
+  if (!name) {
+    ++failures;
+    return;
+  }
+  std::static_pointer_cast<platform::gui::SingleLineEdit>(name)->setMarked(1, 100);
+  t::typeText(name, "Huber");
+  {
+    platform::dbf::Table other(platform::dbf::hostPath(dir + "gast", ".dbf"));
+    other.lockRecord(1);
+    other.goTo(1);
+    other.put("NAME", Value("Schulze"));
+    other.put("ORT", Value("Koblenz"));
+    other.commit();
+    other.unlockRecord(1);
+  }
+  t::click(t::findByCaption(card, "Sichern"));
+  if (t::waitForBox()) {
+    if (!t::saveOpenBoxOverPng(card, (out / "sample_gast_anderer_arbeitsplatz.png").string())) ++failures;
+    t::pressBoxButton("Abbrechen");
+  } else {
+    std::cerr << "no question for the guest saved elsewhere\n";
+    ++failures;
+  }
+  t::closeWindow(card);
+  if (t::waitForBox(2s)) t::pressBoxButton("Nein");
+  t::waitUntil([&] { return !card->isCreated(); });
+}
+
+// F1 in the modal settings dialog: the help stands over it, owned by it.
+void saveHelpOverSettings(const Ref& mainWindow, const Save& save, int& failures) {
+  t::click(t::findByCaption(mainWindow, "Einstellungen"));
+  auto settings = t::waitForWindow("Einstellungen");
+  auto edits =
+      t::findAll(settings, [](const Ref& c) { return c->kind() == platform::gui::Kind::SingleLineEdit; });
+  if (edits.empty()) {
+    ++failures;
+    return;
+  }
+  t::waitUntil([&] { return edits[0]->hasFocus(); });
+  t::pressKey(edits[0], 0x01000030);  // F1
+  auto help = t::waitForWindow("Hilfe");
+  std::this_thread::sleep_for(250ms);
+  if (help && help->owner() == settings) {
+    save(settings, "sample_einstellungen_hilfe.png");
+    save(help, "sample_hilfe_einstellungen.png");
+  } else {
+    std::cerr << "no help over the settings\n";
+    ++failures;
+  }
+  if (help) t::click(iconButton(help, 106));
+  t::click(iconButton(settings, 106));
+  t::waitUntil([&] { return !settings->isCreated(); });
 }
 
 }  // namespace
@@ -287,6 +357,23 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(250ms);
     save(card, "sample_gast.png");
     if (card) {
+      // The second page of the card, then back to the first.
+      auto pages = t::findAll(card, [](const Ref& c) { return c->kind() == platform::gui::Kind::TabPage; });
+      if (pages.size() == 2) {
+        pages[1]->postEvent(platform::gui::ev::kTabActivate);
+        t::waitUntil(
+            [&] { return !std::static_pointer_cast<platform::gui::TabPage>(pages[1])->isMinimized(); });
+        std::this_thread::sleep_for(250ms);
+        save(card, "sample_gast_seite2.png");
+        pages[0]->postEvent(platform::gui::ev::kTabActivate);
+        t::waitUntil(
+            [&] { return !std::static_pointer_cast<platform::gui::TabPage>(pages[0])->isMinimized(); });
+      } else {
+        std::cerr << "the card has no second page\n";
+        ++failures;
+      }
+    }
+    if (card) {
       // The name is required: emptied and left, the card says so.
       auto edits =
           t::findAll(card, [](const Ref& c) { return c->kind() == platform::gui::Kind::SingleLineEdit; });
@@ -305,6 +392,8 @@ int main(int argc, char** argv) {
       if (t::waitForBox(2s)) t::pressBoxButton("Nein");  // the save question after the change
     }
     t::waitUntil([&] { return !card || !card->isCreated(); });
+    saveTwoWorkstations(mainWindow, dir, out, failures);
+    saveHelpOverSettings(mainWindow, save, failures);
     saveNewDialogs(mainWindow, out, save);
     t::closeWindow(mainWindow);
     run.wait(10s);

@@ -29,9 +29,12 @@ class SampleDataCheckTest : public sample_testing::SampleProgramTest {
 };
 
 TEST_F(SampleDataCheckTest, TheListShowsWhichFilesAreOlderThanRecorded) {
+  ASSERT_TRUE(platform::fs::writeFile(kDir + "ERROR.LOG", "13.12.2026 02:24:12  damaged\r\n"));
   data::XDIR_WRITE();
   makeOlder("gast.dbf", 2h);
   makeOlder("ini.dbf", -1h);
+  makeOlder("gast_nr.ntx", 1h);  // the clock was put back: no restore
+  makeOlder("ERROR.LOG", 2h);    // changes on its own: never a restore
   platform::fs::deleteFile(kDir + "anmeld.dbf");
   t::MainRun run(runProgram);
   gui::Control::Ref main = waitForMainWindow();
@@ -48,6 +51,16 @@ TEST_F(SampleDataCheckTest, TheListShowsWhichFilesAreOlderThanRecorded) {
   EXPECT_EQ(finding["ini.dbf"], "neuer");
   EXPECT_EQ(finding["anmeld.dbf"], "fehlt");
   EXPECT_EQ(finding["gast.ntx"], "");
+  EXPECT_EQ(finding["gast_nr.ntx"], "Uhrzeit");
+  EXPECT_EQ(finding["ERROR.LOG"], "eigen");
+  // The times as the operator reads them: DD.MM.YYYY HH:MM:SS.
+  for (const auto& r : rows) {
+    for (const std::string& time : {r.at(1), r.at(2)}) {
+      if (time.empty()) continue;
+      EXPECT_TRUE(time.size() == 19 && time[2] == '.' && time[5] == '.' && time[13] == ':' && time[16] == ':')
+          << r.at(0) << ": " << time;
+    }
+  }
   t::closeWindow(check);
   ASSERT_TRUE(t::waitUntil([&] { return !check->isCreated(); }));
   t::closeWindow(main);
@@ -66,8 +79,9 @@ TEST_F(SampleDataCheckTest, RecordedThenARestoredFileIsReportedInTheWarning) {
   ASSERT_NE(check, nullptr);
   ASSERT_TRUE(
       t::waitUntil([&] { return t::findByCaption(check, "Noch kein Stand festgehalten") != nullptr; }));
-  t::click(t::findByCaption(check, "Festhalten"));
   std::shared_ptr<ui::browse::ZBrowse> list = lists(check).front();
+  EXPECT_TRUE(t::waitUntil([&] { return !list->isVisible(); })) << "no blank row standing for an empty list";
+  t::click(t::findByCaption(check, "Festhalten"));
   ASSERT_TRUE(t::waitUntil([&] { return list->shownRows().size() >= 5; }));
   EXPECT_EQ(column(list->shownRows(), 3), std::vector<std::string>(list->shownRows().size(), ""))
       << "nothing changed yet";

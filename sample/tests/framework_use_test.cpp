@@ -18,6 +18,7 @@
 #include "sample/tests/sample_fixture.h"
 #include "tests/support/temp_drives.h"
 #include "ui/classes/classes.h"
+#include "ui/framework/binding.h"
 #include "ui/framework/host_windows.h"
 
 namespace gui = platform::gui;
@@ -73,6 +74,14 @@ class SampleFrameworkTest : public sample_testing::SampleProgramTest {
   static bool helpShows(const std::string& part) {
     return t::waitUntil([&] { return helpText().find(part) != std::string::npos; });
   }
+  // The help window closed with its bar's button, as the operator closes it.
+  static void closeHelp() {
+    gui::Control::Ref help = t::waitForWindow("Hilfe");
+    ASSERT_NE(help, nullptr);
+    ASSERT_NE(iconButton(help, 106), nullptr);
+    t::click(iconButton(help, 106));
+    ASSERT_TRUE(t::waitUntil([&] { return !help->isCreated(); }));
+  }
 
   bool showsWaitPointer() const {
     return t::showsWaitPointer(std::static_pointer_cast<gui::Dialog>(main)->drawingArea());
@@ -124,6 +133,7 @@ TEST_F(SampleFrameworkTest, TheSettingsAreAModalDialogWithOkCancelAndHelpInItsBa
                                       " (Taste Esc)"}));
   t::click(bar[0]);
   EXPECT_TRUE(helpShows("Hausname und Ort stehen im Kopf")) << helpText();
+  closeHelp();  // it stands over the modal dialog until it is closed
   // Unchanged, Abbrechen closes without a question.
   const int boxes = t::boxesShown();
   t::click(bar[2]);
@@ -257,6 +267,76 @@ TEST_F(SampleFrameworkTest, ARunTimeFailureIsLoggedShownAndTheProgramGoesOn) {
   ASSERT_TRUE(t::waitUntil([&] { return iconButton(settings, 106) != nullptr; }));
   t::click(iconButton(settings, 106));
   ASSERT_TRUE(t::waitUntil([&] { return !settings->isCreated(); }));
+  endProgram();
+}
+
+// Help as the operator meets it: each topic of the F12 index shows its own text and Escape
+// closes the index; F1 in the modal settings dialog opens help over it, owned by it, usable and
+// closable; F1 in the guest card shows the help of the page in front.
+TEST_F(SampleFrameworkTest, HelpFromTheIndexTheSettingsAndTheCard) {
+  startProgram();
+  t::pressProgramKey(main, gui::key::kF12);
+  gui::Control::Ref index = t::waitForWindow("Hilfe-Index");
+  ASSERT_NE(index, nullptr);
+  ASSERT_TRUE(t::waitUntil([&] { return t::findByCaption(index, "Tasten") != nullptr; }));
+  const std::pair<std::string, std::string> topics[] = {
+      {"Einstellungen", "Hausname und Ort stehen im Kopf"},
+      {"Rechnungslauf", "wie weit er ist"},
+      {"G\xE4stekarte", "Die Seite \"Gast\""},
+      {"Tasten", "F12 dieser Index"},
+  };
+  for (const auto& [caption, part] : topics) {
+    t::click(t::findByCaption(index, caption));
+    EXPECT_TRUE(helpShows(part)) << caption << ": " << helpText();
+  }
+  closeHelp();
+  t::pressProgramKey(t::findByCaption(index, "Tasten"), gui::key::kEscape);
+  EXPECT_TRUE(t::waitUntil([&] { return !index->isCreated(); })) << "Escape closes the index";
+
+  gui::Control::Ref settings = openSettings();
+  ASSERT_NE(settings, nullptr);
+  auto edits =
+      t::findAll(settings, [](const gui::Control::Ref& e) { return e->kind() == gui::Kind::SingleLineEdit; });
+  ASSERT_FALSE(edits.empty());
+  ASSERT_TRUE(t::waitUntil([&] { return edits[0]->hasFocus(); }));
+  t::pressKey(edits[0], kToolkitF1);
+  EXPECT_TRUE(helpShows("Hausname und Ort stehen im Kopf")) << helpText();
+  gui::Control::Ref help = t::waitForWindow("Hilfe");
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->owner(), settings) << "owned by the modal dialog it was opened from";
+  EXPECT_TRUE(std::static_pointer_cast<gui::Dialog>(help)->isModal()) << "in front of it, usable";
+  t::click(iconButton(help, 106));
+  ASSERT_TRUE(t::waitUntil([&] { return !help->isCreated(); })) << "the help closes";
+  EXPECT_TRUE(settings->isCreated());
+  t::click(iconButton(settings, 106));
+  ASSERT_TRUE(t::waitUntil([&] { return !settings->isCreated(); }));
+
+  t::click(t::findByCaption(main, "Gast bearbeiten"));
+  gui::Control::Ref card = t::waitForWindow("Gast bearbeiten");
+  ASSERT_NE(card, nullptr);
+  gui::Control::Ref name;
+  ASSERT_TRUE(t::waitUntil([&] {
+    name = gui::asControl(fw::XP_GETOBJECT(Value(card), "GAST->NAME"));
+    return name != nullptr && name->hasFocus();
+  }));
+  t::pressKey(name, kToolkitF1);
+  EXPECT_TRUE(helpShows("Die Seite \"Gast\"")) << helpText();
+  closeHelp();
+  auto pages = t::findAll(card, [](const gui::Control::Ref& c) {
+    return c->kind() == gui::Kind::TabPage && c->caption() == "Weitere Angaben";
+  });
+  ASSERT_EQ(pages.size(), 1u);
+  pages[0]->postEvent(gui::ev::kTabActivate);
+  ASSERT_TRUE(t::waitUntil([&] { return !std::static_pointer_cast<gui::TabPage>(pages[0])->isMinimized(); }));
+  gui::Control::Ref plate = gui::asControl(fw::XP_GETOBJECT(Value(card), "GAST->KENNZ"));
+  ASSERT_NE(plate, nullptr);
+  plate->setFocus();
+  ASSERT_TRUE(t::waitUntil([&] { return plate->hasFocus(); }));
+  t::pressKey(plate, kToolkitF1);
+  EXPECT_TRUE(helpShows("Anrede, Zahlart, Kennzeichen")) << helpText();
+  closeHelp();
+  t::pressProgramKey(plate, gui::key::kEscape);
+  ASSERT_TRUE(t::waitUntil([&] { return !card->isCreated(); }));
   endProgram();
 }
 

@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <thread>
 
 #include "core/globals.h"
 #include "core/object.h"
 #include "core/text.h"
+#include "platform/clock/clock.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/workarea.h"
+#include "platform/fs/fs.h"
 #include "platform/gui/codes.h"
 #include "platform/gui/control.h"
 #include "platform/gui/testing/gui_testing.h"
@@ -20,6 +26,7 @@
 #include "sample/tests/sample_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_drives.h"
+#include "ui/browse/zbrowse.h"
 #include "ui/classes/classes.h"
 
 namespace gui = platform::gui;
@@ -44,11 +51,16 @@ class GuestCardTest : public sample_testing::SampleProgramTest {
     });
     return found.empty() ? nullptr : found.front();
   }
-  // The last row is built and shows its value.
+  // What a field shows: the text of an edit, the entry of a combo box, a note's lines.
+  static std::string shown(const gui::Control::Ref& f) {
+    if (!f) return "<kein Feld>";
+    return f->kind() == gui::Kind::SingleLineEdit ? t::shownText(f) : f->value().textOr("");
+  }
+  // The card is built, both pages, and waits for the operator: the name has the focus.
   static bool cardBuilt(const gui::Control::Ref& card) {
     return t::waitUntil([&] {
-      const gui::Control::Ref notiz = field(card, "GAST->NOTIZ");
-      return notiz && !notiz->value().textOr("").empty();
+      const gui::Control::Ref name = field(card, "GAST->NAME");
+      return name && name->hasFocus();
     });
   }
   // The main window opens the guest card on the program thread, as the operator does; the card
@@ -118,6 +130,9 @@ TEST_F(GuestCardTest, TheOperatorFillsEveryFieldSavesAndTheTableHoldsIt) {
     // Ready once its double-click handler is in place (the picker sets it last).
     return rooms != nullptr && !rooms->handler(gui::ev::kItemSelected).isNil();
   }));
+  auto roomList = std::dynamic_pointer_cast<ui::browse::ZBrowse>(rooms);
+  ASSERT_TRUE(roomList);
+  EXPECT_EQ(core::rtrim(roomList->shownRows().at(0).at(2)), "68,00 EUR") << "prices in the German form";
   t::doubleClickRow(rooms, 6);
   ASSERT_TRUE(t::waitUntil([&] { return t::shownText(field(card, "GAST->ZIMMER")) == "201"; }));
 
@@ -266,6 +281,26 @@ TEST_F(GuestCardTest, AGuestSavedAtAnotherWorkstationMeanwhile) {
     EXPECT_EQ(core::rtrim(gast.get("ORT").text()), c.ort);
     EXPECT_EQ(core::rtrim(gast.get("VORNAME").text()), c.vorname);
   }
+}
+
+// "Datum" beside the note puts today's date into it at the cursor; the card then counts as
+// changed and asks before it is left.
+TEST_F(GuestCardTest, TheDateButtonWritesTodayIntoTheNote) {
+  gui::Control::Ref card = openCard();
+  ASSERT_TRUE(card);
+  const std::string before = shown(field(card, "GAST->NOTIZ"));
+  t::click(t::findByCaption(card, "Datum"));
+  const std::string today = platform::clock::today().toText() + ": ";
+  ASSERT_TRUE(t::waitUntil([&] { return shown(field(card, "GAST->NOTIZ")).size() > before.size(); }));
+  const std::string after = shown(field(card, "GAST->NOTIZ"));
+  EXPECT_NE(after.find(today), std::string::npos) << after;
+  EXPECT_TRUE(field(card, "GAST->NOTIZ")->hasFocus());
+  t::pressProgramKey(field(card, "GAST->NOTIZ"), gui::key::kEscape);
+  auto box = t::waitForBox();
+  ASSERT_TRUE(box.has_value()) << "the date is a change";
+  ASSERT_TRUE(t::pressBoxButton("Nein"));
+  ASSERT_EQ(run->wait(20s).how, t::Outcome::How::Returned);
+  EXPECT_FALSE(saved);
 }
 
 }  // namespace

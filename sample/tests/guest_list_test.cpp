@@ -82,6 +82,8 @@ TEST_F(SampleGuestListTest, FromTheMainWindowThroughTheGuestListAndBack) {
   const std::string copied = gui::clipboardText();
   EXPECT_TRUE(core::startsWith(copied, "Nr.\tName\tVorname\tOrt\tUmsatz\r\n5\tBecker")) << copied;
   EXPECT_NE(copied.find("\r\n4\tWagner"), std::string::npos);
+  EXPECT_NE(copied.find("\r\n5\tBecker\tPaul\tDresden\t222,00\r\n"), std::string::npos)
+      << "cells without the table's padding blanks";
   EXPECT_TRUE(core::endsWith(core::rtrim(copied), "148,30")) << "Wolf comes last";
   EXPECT_EQ(trimmed(guests->shownRows()), shown) << "the list stays where it was";
   EXPECT_TRUE(t::waitUntil([] {

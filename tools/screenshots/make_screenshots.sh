@@ -14,6 +14,7 @@ fi
 cmake --build "$build" --target zov_screenshots zov_sample_screenshots -j2 >/dev/null
 QT_QPA_PLATFORM=offscreen "$build/tools/screenshots/zov_screenshots" "$out"
 # The framework's sample program: main window, help, settings with its save question, the status
-# line with each icon, a full button bar, the billing run, the guest card, the guest list with its
+# line with each icon, a full button bar, the billing run, both pages of the guest card with its
+# question when another workstation saved the guest, help over the settings, the guest list with its
 # question and print preview, the web sync, the help fetch, the data check and its warning.
 QT_QPA_PLATFORM=offscreen "$build/sample/zov_sample_screenshots" "$out"
