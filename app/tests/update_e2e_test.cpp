@@ -75,23 +75,78 @@ TEST_F(UpdateRun, FromTheUpdateServer) {
   EXPECT_NE(record->find("argv[1]=[-sync 1]"), std::string::npos) << *record;
 }
 
-TEST_F(UpdateRun, ASecondRunOfTheDayInstallsFromTheCompleteStagingDirectory) {
+// ZOV writes its new version into ini.dbf only when it starts. A second run before that (started
+// after the first finished, or waiting for its lock) finds the update done: no backup of the new
+// files as the old version, nothing installed again, ZOV started.
+TEST_F(UpdateRun, ASecondRunAfterAFinishedOneFindsTheUpdateDone) {
   publish(Offer{});
   ASSERT_EQ(runUpdate().how, gt::Outcome::How::Returned);
+  ASSERT_TRUE(restartRecord().has_value());
   stdfs::remove(install("zov.exe.args"));
-  int fetchedBefore = server.totalRequests();
-  stdfs::remove(install("readme.txt"));  // the staged copy will bring it back
+  const int requestsBefore = server.totalRequests();
 
   gt::resetProgram();
-  gt::Outcome outcome = runUpdate();
+  const gt::Outcome outcome = runUpdate();
   ASSERT_EQ(outcome.how, gt::Outcome::How::Returned) << outcome.describe();
-  EXPECT_TRUE(stdfs::is_directory(install("ZOV_SICH_U43F_" + today() + "(02)")));
+  EXPECT_FALSE(stdfs::exists(install("ZOV_SICH_U43F_" + today() + "(02)"))) << "no backup of 4.3G as 4.3F";
   EXPECT_EQ(readHostFile(install("readme.txt")), "new readme\r\n");
-  // Only the manifest was read again (by the driver and by the download), no file.
-  EXPECT_EQ(server.totalRequests() - fetchedBefore, 2);
-  auto record = restartRecord();
-  ASSERT_TRUE(record.has_value());
-  EXPECT_NE(record->find("argv[1]=[ ]"), std::string::npos) << "the default parameter string is one blank";
+  EXPECT_EQ(server.totalRequests() - requestsBefore, 1) << "only the driver's manifest";
+  EXPECT_TRUE(restartRecord().has_value());
+}
+
+// After the backup was put back (the old program file with it), a run for the same offer installs
+// from the complete staging directory without downloading again, but only while the staged
+// files are still the ones downloaded.
+TEST_F(UpdateRun, ARunAfterTheBackupWasPutBackInstallsFromTheStagingDirectoryWhileItIsWhole) {
+  struct Case {
+    const char* what;
+    std::function<void(UpdateRun&)> change;  // what happened to the staged files meanwhile
+    bool fetchedAgain;
+  };
+  const Case cases[] = {
+      {"as downloaded", [](UpdateRun&) {}, false},
+      {"a staged program of the same size but other bytes",
+       [](UpdateRun& r) {
+         std::string other = r.programBytes;
+         other[other.size() / 2] ^= 0x01;
+         writeHostFile(r.install("ums_43G") / "zov.exe", other);
+       },
+       true},
+      {"a zeroed readme",
+       [](UpdateRun& r) { writeHostFile(r.install("ums_43G") / "readme.txt", std::string(12, '\0')); }, true},
+  };
+  publish(Offer{});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gt::resetProgram();
+    freshInstallation();
+    ASSERT_EQ(runUpdate().how, gt::Outcome::How::Returned);
+    ASSERT_TRUE(restartRecord().has_value());
+    stdfs::remove(install("zov.exe.args"));
+    // The restarted ZOV.EXE may still run: its file is replaced, not written over.
+    for (const auto& e : stdfs::directory_iterator(install("ZOV_SICH_U43F_" + today())))
+      if (e.path().filename() != "ZOV_BAK_ID.txt") {
+        stdfs::remove(install(e.path().filename().string()));
+        stdfs::copy_file(e.path(), install(e.path().filename().string()));
+      }
+    c.change(*this);
+    const int fetchedBefore = server.totalRequests();
+    const int readmeBefore = server.requestCount("/zov/program/readme.txt");
+
+    gt::resetProgram();
+    const gt::Outcome outcome = runUpdate();
+    ASSERT_EQ(outcome.how, gt::Outcome::How::Returned) << outcome.describe();
+    EXPECT_TRUE(stdfs::is_directory(install("ZOV_SICH_U43F_" + today() + "(02)")));
+    EXPECT_EQ(readHostFile(install("readme.txt")), "new readme\r\n");
+    EXPECT_TRUE(readHostFile(install("zov.exe")) == programBytes);
+    EXPECT_EQ(server.requestCount("/zov/program/readme.txt") - readmeBefore, c.fetchedAgain ? 1 : 0);
+    if (!c.fetchedAgain) {
+      EXPECT_EQ(server.totalRequests() - fetchedBefore, 2) << "only the manifest, twice";
+    }
+    auto record = restartRecord();
+    ASSERT_TRUE(record.has_value());
+    EXPECT_NE(record->find("argv[1]=[ ]"), std::string::npos) << "the default parameter string is one blank";
+  }
 }
 
 TEST_F(UpdateRun, FromALocalManifestDirectory) {

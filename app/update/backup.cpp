@@ -159,8 +159,10 @@ std::string makeBackup(const std::string& installDir, const std::string& version
   double total = 0;
   std::vector<fs::DirEntry> files;
   for (auto& f : fs::listDir(installDir + "*.*", false)) {
-    // The updater's own lock and the replacements it is building are no part of ZOV.
-    if (core::upper(f.name) == core::upper(kRunLockFile) || fs::isTempName(f.name)) continue;
+    // The updater's own files and the replacements it is building are no part of ZOV.
+    if (core::upper(f.name) == core::upper(kRunLockFile) ||
+        core::upper(f.name) == core::upper(kCompletedFile) || fs::isTempName(f.name))
+      continue;
     total += static_cast<double>(f.size);
     files.push_back(std::move(f));
   }

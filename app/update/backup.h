@@ -21,6 +21,8 @@ inline constexpr const char* kBackupIdFile = "ZOV_BAK_ID.txt";
 inline constexpr const char* kUnfinishedBackupPrefix = "ZOV_SICH_TEMP_";
 // The file in the installation that one running updater holds locked; no part of ZOV.
 inline constexpr const char* kRunLockFile = "zovupd.lck";
+// The updater's record of the version it installed completely (completion.h); no part of ZOV.
+inline constexpr const char* kCompletedFile = "zovupd_fertig.txt";
 
 // Copies every plain file of the installation directory into a new backup directory and
 // writes ZOV_BAK_ID.txt there; advances nSiz1, nAnz1 and nStepR. The backup is built under a

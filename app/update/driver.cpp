@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/update/backup.h"
+#include "app/update/completion.h"
 #include "app/update/discovery.h"
 #include "app/update/download.h"
 #include "app/update/install.h"
@@ -247,9 +248,16 @@ void MAIN(const std::string& callModeArg, const std::string& zovParamsArg) {
   }
 
   const std::string installDir = core::memberOf(chosen, "Dir").text();
-  const std::string houseName = core::memberOf(chosen, "Name").text();
-  const std::string installed = core::memberOf(chosen, "Vers").text();
   auto runLock = lockInstallation(installDir);
+  // What the installation says is read again now that no other updater can change it: one
+  // that held the lock before may have finished meanwhile.
+  if (Value now = DIRINFO(installDir); !now.isNil()) chosen = now;
+  const std::string houseName = core::memberOf(chosen, "Name").text();
+  // ini.dbf names the new version only once ZOV has started; until then the updater's own
+  // record tells that an update was completed.
+  std::string installed = core::memberOf(chosen, "Vers").text();
+  const std::string completed = completedUpdate(installDir);
+  if (withoutDots(completed) > withoutDots(installed)) installed = completed;
 
   platform::thread::start("Upd_Progress", [] {
     platform::thread::cargo() = ui::classes::ZTHREAD().create();
@@ -258,6 +266,27 @@ void MAIN(const std::string& callModeArg, const std::string& zovParamsArg) {
 
   renameOldBackups(installDir);
   testVersions(installed, offered);
+
+  auto restartZov = [&] {
+    nextLine();
+    writeStep("Schritt 4 von 3: ZOV erneut aufrufen");
+    showFinishedProgress();
+    fs::setCurrentDir(installDir);
+    // The update's files are in place. The lock goes before ZOV.EXE is started: a program
+    // starting from this one must not carry it, not even for the moment before it runs.
+    runLock.reset();
+    // The update is complete either way; a program that cannot be started is told, not hidden.
+    if (!platform::proc::startProgram(installDir + "ZOV.EXE", zovParams, installDir))
+      platform::gui::messageBox(
+          "Der Update ist abgeschlossen, aber ZOV.EXE konnte nicht gestartet werden."_w + ycr +
+          "Bitte starten Sie ZOV selbst.");
+  };
+  // The offered version was installed completely by an earlier run (ZOV has not started since):
+  // nothing to back up or install again.
+  if (!completed.empty() && withoutDots(completed) == withoutDots(offered)) {
+    restartZov();
+    return;
+  }
 
   if (core::startsWith(callMode, "G")) platform::thread::sleepHundredths(100);
 
@@ -305,22 +334,15 @@ void MAIN(const std::string& callModeArg, const std::string& zovParamsArg) {
 
   setStep(4);
   installStaged(selected, g.get("cUmsDir").text(), installDir);
-  // The installation is whole again: no marker of an earlier version's run may outlive it.
+  // A second run before ZOV has started must not take this installation for the old version.
+  // Without the record (disk full) such a run only does the update once more, as it always did.
+  std::vector<std::string> installedNames;
+  for (const auto& row : selected) installedNames.push_back(UPD_FNAME(row));
+  recordCompletedUpdate(installDir, offered, installedNames);
+  // The installation is whole again: no marker of an earlier run may outlive it.
   for (const auto& dir : interrupted.stagingDirs) removeInstallMarker(dir);
 
-  g.set("nStep", 5);
-  nextLine();
-  writeStep("Schritt 4 von 3: ZOV erneut aufrufen");
-  showFinishedProgress();
-
-  fs::setCurrentDir(installDir);
-  // The update's files are in place. The lock goes before ZOV.EXE is started: a program
-  // starting from this one must not carry it, not even for the moment before it runs.
-  runLock.reset();
-  // The update is complete either way; a program that cannot be started is told, not hidden.
-  if (!platform::proc::startProgram(installDir + "ZOV.EXE", zovParams, installDir))
-    platform::gui::messageBox("Der Update ist abgeschlossen, aber ZOV.EXE konnte nicht gestartet werden."_w +
-                              ycr + "Bitte starten Sie ZOV selbst.");
+  restartZov();
 }
 
 }  // namespace app
