@@ -79,6 +79,9 @@ void INFOLINE(const Value& parent, const Value& pos, const std::string& label, c
   edit->setEditable(false);
   edit->setValue(value.isText() ? value : Value(value.isNil() ? std::string() : core::toDisplayText(value)));
   edit->create(gui::toPoint(pos), {static_cast<int>(valueW), 20}, true);
+  // A value longer than its field shows from its start (a house name, a date): the operator is
+  // asked to check it, and its end alone says little.
+  edit->setMarked(1, 1);
   if (field != nullptr) *field = Value(edit);
 }
 

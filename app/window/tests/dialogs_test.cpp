@@ -150,6 +150,17 @@ TEST_F(DialogsTest, InfolinePlacesLabelAndReadOnlyValueAndAdvancesThePosition) {
        "07.03.2024",
        gui::align::kRight},
       {"frei:", Value(), Value(60), {}, Value(true), {10, 50}, {85, 50}, {120, 20}, "", gui::align::kLeft},
+      // Longer than its field: the operator is to check it, so it shows from its start.
+      {"Hausname:",
+       Value("Hotel mit einem sehr langen Hausnamen Bad Hindelang"),
+       {},
+       {},
+       {},
+       {10, 131},
+       {145, 131},
+       {120, 20},
+       "Hotel mit einem sehr langen Hausnamen Bad Hindelang",
+       gui::align::kRight},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -163,6 +174,7 @@ TEST_F(DialogsTest, InfolinePlacesLabelAndReadOnlyValueAndAdvancesThePosition) {
     EXPECT_EQ(edit->size(), c.fieldSize);
     EXPECT_EQ(edit->value().text(), c.shown);
     EXPECT_FALSE(edit->editable());
+    EXPECT_EQ(edit->marked(), (std::pair<int, int>{1, 1})) << "the view starts at the first character";
     EXPECT_EQ(edit->font(), "10.Arial");
     auto label = std::dynamic_pointer_cast<gui::Static>(t::findByCaption(areaOf(dialog), c.label));
     ASSERT_TRUE(label);
