@@ -7,9 +7,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 #include "app/tests/update_fixture.h"
+#include "app/update/backup.h"
 #include "tests/support/child_process.h"
 
 using namespace core::literals;
@@ -319,6 +321,50 @@ TEST_F(UpdateRun, AListOfDownloadsThatCannotBeWrittenEndsTheRun) {
 
 // --- the main window's close button ------------------------------------------------------------
 
+bool showsWhyClosingIsRefused() {
+  return gt::waitUntil([] {
+    auto window = platform::gui::asControl(core::globals().getOr("oDlg", core::Value()));
+    return window &&
+           !gt::findAll(window, [](const auto& c) {
+              return c->caption() == "Das Fenster kann erst nach dem Ende des Updates geschlossen werden.";
+            }).empty();
+  });
+}
+
+// While the run copies and downloads it does not look at its window; the close button is
+// answered all the same.
+TEST_F(UpdateRun, TheCloseButtonDuringTheBackupIsAnsweredWithItsReason) {
+  publish(Offer{});
+  writeHostFile(install("big.bin"), std::string(1 << 20, 'x'));
+  std::mutex m;
+  std::condition_variable cv;
+  bool inBackup = false, goOn = false;
+  app::setBackupObserver([&](const std::string& name) {
+    if (name != "big.bin") return;
+    std::unique_lock lock(m);
+    inBackup = true;
+    cv.notify_all();
+    cv.wait_for(lock, std::chrono::seconds(20), [&] { return goOn; });
+  });
+  std::unique_ptr<gt::MainRun> holder;
+  gt::MainRun& run = *startUpdate(holder);
+  {
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(20), [&] { return inBackup; }));
+  }
+  gt::closeWindow(platform::gui::requireControl(core::globals().get("oDlg")));
+  EXPECT_TRUE(showsWhyClosingIsRefused());
+  {
+    std::lock_guard lock(m);
+    goOn = true;
+  }
+  cv.notify_all();
+  const gt::Outcome outcome = run.wait();
+  app::setBackupObserver({});
+  EXPECT_EQ(outcome.how, gt::Outcome::How::Returned) << outcome.describe();
+  EXPECT_EQ(readHostFile(install("readme.txt")), "new readme\r\n");
+}
+
 TEST_F(UpdateRun, TheMainWindowsCloseButtonEndsTheRunOnlyBeforeTheInstallationChanges) {
   // Before: the question about an active user, nothing changed yet.
   {
@@ -353,6 +399,7 @@ TEST_F(UpdateRun, TheMainWindowsCloseButtonEndsTheRunOnlyBeforeTheInstallationCh
     EXPECT_TRUE(run.running()) << "closing is refused once the backup has begun";
     EXPECT_TRUE(gt::openBox().has_value());
     EXPECT_EQ(gt::boxesShown(), shownBefore);
+    EXPECT_TRUE(showsWhyClosingIsRefused()) << "the operator is told why";
     gt::Outcome outcome = pressAndWait(run, "OK");
     EXPECT_EQ(outcome.exitCode, 1) << "the run ends with its own message";
     EXPECT_TRUE(hasBackup(install()));

@@ -1,12 +1,15 @@
 #include "app/window/appsys.h"
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 
 #include "core/globals.h"
 #include "core/text.h"
 #include "platform/gui/boxes.h"
 #include "platform/gui/codes.h"
 #include "platform/gui/control.h"
+#include "platform/gui/events.h"
 #include "platform/thread/program.h"
 
 using namespace core::literals;
@@ -19,6 +22,8 @@ namespace {
 
 constexpr int kErrorExit = 1;
 
+gui::Control::Ref areaOf(const Value& window);
+
 std::atomic<bool> gChanging{false};
 
 // Before the backup nothing has been changed and closing ends the run like XQUIT. Once the
@@ -27,10 +32,16 @@ std::atomic<bool> gChanging{false};
 // (or to its own message box).
 Value closeUnlessChanging() {
   return Value(core::Callback([](const std::vector<Value>&) -> Value {
-    if (closingRefused()) return Value();
+    if (closingRefused()) {
+      explainRefusedClose();
+      return Value();
+    }
     XQUIT();
   }));
 }
+
+std::mutex gHintMutex;
+std::weak_ptr<gui::Control> gHint;
 
 gui::Control::Ref areaOf(const Value& window) {
   gui::Control::Ref c = gui::requireControl(window);
@@ -47,6 +58,10 @@ void APPSYS() {
   window->setTaskList(true);
   window->setIcon(kProgramIcon);
   gChanging = false;
+  {
+    std::lock_guard lock(gHintMutex);
+    gHint.reset();
+  }
   window->setHandler(gui::ev::kClose, closeUnlessChanging());
   window->create({(desk.width - 520) / 2, (desk.height - 260) / 2}, {520, 260}, true);
   window->setFocus();
@@ -61,6 +76,25 @@ void installationChanging() {
 
 bool closingRefused() {
   return gChanging.load();
+}
+
+void explainRefusedClose() {
+  std::lock_guard lock(gHintMutex);
+  Value main = core::globals().getOr("oDlg", Value());
+  if (!gui::asControl(main) || !gHint.expired()) return;
+  auto hint = gui::Static::make(areaOf(main));
+  hint->setCaption("Das Fenster kann erst nach dem Ende des Updates geschlossen werden.");
+  hint->setFont(core::globals().getOr("Fo_Ari10", "10.Arial").textOr("10.Arial"));
+  hint->setAutoSize(true);
+  hint->create({10, 2}, hint->size(), true);
+  gHint = hint;
+}
+
+void takeRefusedClose() {
+  if (!closingRefused()) return;
+  auto main = gui::asControl(core::globals().getOr("oDlg", Value()));
+  auto queue = main ? main->queue() : nullptr;
+  if (queue && queue->takeFirst(gui::ev::kClose)) explainRefusedClose();
 }
 
 Value boxOwner() {

@@ -20,6 +20,11 @@ void APPSYS();
 // close button is refused for the rest of the run.
 void installationChanging();
 bool closingRefused();
+// Says in the main window, below the bar, why its close button does nothing now (once).
+void explainRefusedClose();
+// For a thread that watches while the run is busy: a close of the main window waiting in the
+// run's queue is taken and answered with the explanation (only once closing is refused).
+void takeRefusedClose();
 
 // Ends the program. With a message: first the box "Abbruch" with the message, "Der Update muss
 // abgebrochen werden." and, with the inconsistency flag, the advice to restore the backup.

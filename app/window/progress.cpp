@@ -6,6 +6,7 @@
 #include <cmath>
 #include <thread>
 
+#include "app/window/appsys.h"
 #include "core/globals.h"
 #include "core/text.h"
 #include "platform/clock/clock.h"
@@ -206,6 +207,9 @@ void UPD_PROGRESS() {
     state = nextProgress(state, platform::clock::secondsSinceMidnight(), step[0], step[1]);
     bar->progress(state.P);
     gDrawn = state.P;
+    // The run does not look at its window while it copies or downloads: the close button is
+    // answered from here.
+    takeRefusedClose();
   }
 }
 
