@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -195,6 +197,31 @@ QString caselessPath(const QString& dir, const QString& typed) {
   return path;
 }
 
+// The file list's size and date columns as the program's German windows show them
+// ("1.234 KB", "13.12.2026 08:12"), whatever language the host runs in: the toolkit's model
+// writes them in the host's language and in binary units.
+class GermanFileColumns : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || files == nullptr || (index.column() != 1 && index.column() != 3))
+      return QIdentityProxyModel::data(index, role);
+    const QFileInfo info = files->fileInfo(mapToSource(index));
+    if (index.column() == 3) return info.lastModified().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    if (info.isDir()) return QString();
+    return kilobytes(info.size());
+  }
+
+  // Whole kilobytes, rounded up and grouped by points: 1 for 1 byte, 1.234 for 1,263,616.
+  static QString kilobytes(qint64 bytes) {
+    QString digits = QString::number((bytes + 1023) / 1024);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, QLatin1Char('.'));
+    return digits + QStringLiteral(" KB");
+  }
+};
+
 // The toolkit's file dialog, taking a typed name without regard to case: the toolkit's own
 // check finds only the exact name, so its "Open" button stays usable for a name that matches
 // without regard to case, and accepting puts the real name in place of the typed one.
@@ -202,6 +229,10 @@ class CaselessFileDialog : public QFileDialog {
  public:
   CaselessFileDialog(QWidget* parent, const QString& caption) : QFileDialog(parent, caption) {
     setOption(QFileDialog::DontUseNativeDialog);
+    // The filter shows the pattern the program proposed ("ini.*"), not the form that finds
+    // names without regard to case.
+    setOption(QFileDialog::HideNameFilterDetails);
+    setProxyModel(new GermanFileColumns(this));
     // After the toolkit's own reaction to the typed text, which was connected first.
     if (QLineEdit* name = nameField())
       QObject::connect(name, &QLineEdit::textChanged, this, [this] { allowCaselessName(); });
@@ -298,6 +329,9 @@ std::string FileDialog::open(const std::string& proposedName, bool centred) {
       dlg->setNameFilters({detail::qs(proposedName) + QStringLiteral(" (") + caselessPattern(proposedName) +
                                QStringLiteral(")"),
                            QStringLiteral("* (*)")});
+      // The proposed name stands in the name field, as the operator is told to look for it.
+      if (QLineEdit* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(detail::qs(proposedName));
     } else if (!proposedName.empty()) {
       dlg->selectFile(detail::qs(proposedName));
     }

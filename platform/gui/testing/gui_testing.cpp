@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QTreeView>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -291,6 +293,20 @@ std::optional<FileDialogView> openFileDialog() {
     for (QPushButton* b : dlg->findChildren<QPushButton*>())
       if (b->isVisible() && !b->text().isEmpty())
         view.buttons.push_back(detail::cp(b->text().remove(QLatin1Char('&'))));
+    if (auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+      view.fileName = detail::cp(name->text());
+    if (auto* types = dlg->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+      view.filter = detail::cp(types->currentText());
+    if (auto* list = dlg->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+      const QAbstractItemModel* model = list->model();
+      const QModelIndex root = list->rootIndex();
+      for (int r = 0; r < model->rowCount(root); ++r) {
+        std::vector<std::string> row;
+        for (int c = 0; c < model->columnCount(root); ++c)
+          row.push_back(detail::cp(model->data(model->index(r, c, root), Qt::DisplayRole).toString()));
+        view.rows.push_back(std::move(row));
+      }
+    }
     return view;
   });
 }

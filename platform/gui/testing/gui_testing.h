@@ -91,6 +91,10 @@ struct FileDialogView {
   std::string title;
   std::vector<std::string> labels;
   std::vector<std::string> buttons;
+  std::string fileName;  // the name field
+  std::string filter;    // the file type shown
+  // The listed entries as shown, one row each: name, size, type, date.
+  std::vector<std::vector<std::string>> rows;
 };
 std::optional<FileDialogView> openFileDialog();
 

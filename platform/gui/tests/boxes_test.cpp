@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <thread>
 
 #include "core/text.h"
@@ -258,6 +261,10 @@ TEST_F(FileDialogTest, TheChosenFileComesBackAsAProgramPath) {
 
 TEST_F(FileDialogTest, SpeaksGerman) {
   platform::fs::makeDir("C:\\ZOV");
+  testing_support::writeHostFile(drives.host("C:\\ZOV\\INI.DBF"), std::string(1263616, 'x'));
+  testing_support::writeHostFile(drives.host("C:\\ZOV\\gast.dbf"), "x");
+  std::filesystem::last_write_time(drives.host("C:\\ZOV\\INI.DBF"),
+                                   std::filesystem::file_time_type::clock::now());
   platform::fs::setCurrentDir("C:\\ZOV\\");
   t::MainRun run([] { gui::fileOpenDialog("Datei suchen", "ini.*"); });
   ASSERT_TRUE(t::waitForFileDialog().has_value());
@@ -270,6 +277,22 @@ TEST_F(FileDialogTest, SpeaksGerman) {
   EXPECT_TRUE(has(view->labels, "Dateiname:")) << ::testing::PrintToString(view->labels);
   EXPECT_TRUE(has(view->buttons, "Öffnen"_w)) << ::testing::PrintToString(view->buttons);
   EXPECT_TRUE(has(view->buttons, "Abbrechen")) << ::testing::PrintToString(view->buttons);
+  // The proposed name and the filter as the program names them; sizes and dates as German
+  // windows write them, whatever language the host runs in.
+  EXPECT_EQ(view->fileName, "ini.*");
+  EXPECT_EQ(view->filter, "ini.*");
+  ASSERT_TRUE(t::waitUntil([&] {
+    view = t::openFileDialog();
+    return view && !view->rows.empty();
+  }));
+  ASSERT_EQ(view->rows.size(), 1u) << "only what the filter finds, in any letter case";
+  ASSERT_GE(view->rows[0].size(), 4u);
+  EXPECT_EQ(view->rows[0][0], "INI.DBF");
+  EXPECT_EQ(view->rows[0][1], "1.234 KB");
+  const std::time_t now = std::time(nullptr);
+  char date[16];
+  std::strftime(date, sizeof date, "%d.%m.%Y ", std::localtime(&now));
+  EXPECT_EQ(view->rows[0][3].substr(0, 11), date) << view->rows[0][3];
   ASSERT_TRUE(t::pressFileDialogButton("Abbrechen"));
   EXPECT_EQ(run.wait().how, Outcome::How::Returned);
 }
