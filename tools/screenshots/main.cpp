@@ -1,6 +1,7 @@
 // Writes pictures for review as PNG files into the folder given as the argument: the main
 // window's progress display at 0 %, 46 % and 100 % with the step texts written so far, the
-// three dialogs for choosing the installation (nothing found, confirm one, choose among several),
+// three dialogs for choosing the installation (nothing found, confirm one with a long house
+// name, choose among several),
 // the boxes of a run (the hint before the search by hand, the question about an active user,
 // the end with a message), the file dialog in German, and the program icon.
 #include <chrono>
@@ -114,7 +115,9 @@ int writeDialogShots(const std::filesystem::path& outDir) {
   auto& g = core::globals();
   g.set("yDlg_Set", g.get("oDlg"));
   g.set("yNewVers", "4.3G");
-  g.set("yZovDir", core::arr(installation("C:\\ZOV\\", "Hotel Alpenhof", "01.12.2026"),
+  // A house name longer than its field: the confirmation shows it from its start.
+  g.set("yZovDir", core::arr(installation("C:\\ZOV\\", "Hotel mit einem sehr langen Hausnamen Bad Hindelang",
+                                          "01.12.2026 08:12"),
                              installation("D:\\Programme\\ZOV\\", "Pension Sonne", "24.12.2025")));
   app::ZOVDIR_A(0);
   if (!save(g.get("yDlg_upd"), outDir / "dialog_a_nothing_found.png")) return 1;
