@@ -1,9 +1,9 @@
 #!/bin/sh
 # Builds the update benchmark optimised and runs it.
-# Usage: bench/run_update_bench.sh [build dir] [--backup (only the backup figures)]
-# Every figure it prints is a ratio against a baseline measured in the same run (cp -r, curl,
-# the file size, the smaller text). Needs cp, curl and nginx (Debian nginx-light); uses about
-# 1.5 GB in the temporary folder.
+# Usage: bench/run_update_bench.sh [build dir] [--backup | --download (only those figures)]
+# Every figure it prints is a ratio against a baseline measured in the same run (cp -r, curl
+# followed by syncing the same files, plain curl, the file size, the smaller text). Needs cp,
+# curl, sync and nginx (Debian nginx-light); uses about 1.5 GB in the temporary folder.
 #
 # The download is measured against a real web server in a process of its own: nginx, started
 # here on a free loopback port with its own configuration and folders (no system service, no

@@ -3,7 +3,10 @@
 //   - the backup (makeBackup) of 500 files and of 5,000 files, 200 MB each time, against
 //     `cp -r` of the same folder ("update_bench --backup" prints only these);
 //   - the download (XNVDOWN) of 50 files of 2 MB from nginx in a process of its own (started by
-//     bench/run_update_bench.sh) against `curl` fetching the same URLs from it;
+//     bench/run_update_bench.sh) against `curl` fetching the same URLs from it and then syncing
+//     the same files (the durable equivalent: the download puts its files on the disk before it
+//     says they are there), goal 1.15, with the ratio to plain `curl` beside it
+//     ("update_bench --download" prints only this figure);
 //   - the peak memory above the start of fetching a 200 MB and a 400 MB program file in parts
 //     onto disk (XHTTP_READ_FILE_TO, as the download does), in a child process (goal: under
 //     64 MB for any size), and of the 200 MB file held in memory (XHTTP_READ_FILE) beside it;
@@ -170,7 +173,7 @@ void benchDownload(const testing_support::TempDrives& drives, const WebServer& s
   const stdfs::path program = server.root / "zov" / "program";
   // The program file is kept in parts on the server, as the download expects.
   const std::string exe = bytes(kSize, 999);
-  char header[16];
+  char header[32];
   std::snprintf(header, sizeof header, "%010zu", exe.size());
   writeHost(program / "zov.exeD" / "part.001", header + exe);
   std::string manifest = "zov.exe\t4.3G\r\n";
@@ -198,29 +201,38 @@ void benchDownload(const testing_support::TempDrives& drives, const WebServer& s
   if (result.code != 1) std::fprintf(stderr, "download failed: %s\n", result.text.c_str());
   stdfs::remove_all(staging);
 
-  // curl fetches the same URLs in one process, one connection, into files.
+  // curl fetches the same URLs in one process, one connection, into files. The download puts
+  // its files on the disk before it says they are there; curl alone leaves them in the cache.
+  // Its durable equivalent is curl followed by syncing the same files and their folder
+  // (coreutils' sync with files syncs each of them, then the folder).
   const stdfs::path out = drives.root() / "curl-out";
   std::string command = "curl -s -S --fail";
+  std::string syncCommand = "sync";
   for (std::size_t i = 0; i < urls.size(); ++i) {
     command += " -o ";
     command += shellQuoted(out / std::to_string(i));
     command += ' ';
     command += shellQuoted(urls[i]);
+    syncCommand += ' ' + shellQuoted(out / std::to_string(i));
   }
-  const double curl = fastest(
-      5,
-      [&] {
-        stdfs::remove_all(out);
-        stdfs::create_directories(out);
-        settle();
-      },
-      [&] { shell(command); });
+  syncCommand += ' ' + shellQuoted(out);
+  auto freshOut = [&] {
+    stdfs::remove_all(out);
+    stdfs::create_directories(out);
+    settle();
+  };
+  const double curl = fastest(5, freshOut, [&] { shell(command); });
+  const double curlSynced = fastest(5, freshOut, [&] {
+    shell(command);
+    shell(syncCommand);
+  });
   stdfs::remove_all(out);
   stdfs::remove_all(program);
 
   std::printf(
-      "download  %d files of %zu MB from nginx: XNVDOWN %.3f s, curl %.3f s   ratio %.2f (goal 1.15)\n",
-      kFiles, kSize / kMiB, ours, curl, ours / curl);
+      "download  %d files of %zu MB from nginx: XNVDOWN %.3f s, curl + sync %.3f s   ratio %.2f (goal 1.15); "
+      "plain curl %.3f s   ratio %.2f\n",
+      kFiles, kSize / kMiB, ours, curlSynced, ours / curlSynced, curl, ours / curl);
 }
 
 // --- peak memory of a split program file ----------------------------------------------------------
@@ -296,11 +308,11 @@ double splitFilePeakAboveStart(const char* self, const testing_support::TempDriv
   const stdfs::path dir = server.root / "zov" / "program" / (name + "D");
   if (!stdfs::exists(dir)) {
     for (std::size_t offset = 0, n = 1; offset < size; offset += kPart, ++n) {
-      char part[16];
+      char part[32];
       std::snprintf(part, sizeof part, "part.%03zu", n);
       std::string content = bytes(std::min(kPart, size - offset), static_cast<unsigned>(n));
       if (n == 1) {
-        char header[16];
+        char header[32];
         std::snprintf(header, sizeof header, "%010zu", size);
         content = header + content;
       }
@@ -403,9 +415,25 @@ int runBackupOnly() {
   return 0;
 }
 
+// "update_bench --download": only the download figure.
+int runDownloadOnly() {
+  platform::thread::cargo() = ui::classes::ZTHREAD().create();
+  testing_support::TempDrives drives;
+  const auto server = webServer();
+  if (!server) {
+    std::printf("download: no web server (run bench/run_update_bench.sh, which starts nginx)\n");
+    return 1;
+  }
+  net::setUpdateServerUrl(server->url);
+  benchDownload(drives, *server);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--backup")
     return platform::gui::runWithWindowSystem(argc, argv, [] { return runBackupOnly(); });
+  if (argc == 2 && std::string(argv[1]) == "--download")
+    return platform::gui::runWithWindowSystem(argc, argv, [] { return runDownloadOnly(); });
   if (argc >= 2 && (std::string(argv[1]) == "--to-disk" || std::string(argv[1]) == "--in-memory"))
     return fetchChild(argc, argv);
   const char* self = argv[0];
