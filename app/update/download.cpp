@@ -1,7 +1,11 @@
 #include "app/update/download.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "app/update/install.h"
@@ -63,6 +67,29 @@ std::map<std::string, Logged> loggedFiles(const std::string& log) {
     at = next;
   }
   return files;
+}
+
+// Puts the finished files on the disk together, several syncs side by side: their write-back
+// began while they streamed in, and the disk's journal commits the rest of them in a few
+// rounds instead of one round per file. The first file that could not be synced, or nothing.
+std::optional<std::string> syncTogether(const std::vector<std::string>& paths) {
+  constexpr std::size_t kSideBySide = 8;
+  std::atomic<std::size_t> next{0};
+  std::mutex failedMutex;
+  std::optional<std::size_t> failed;
+  auto work = [&] {
+    for (std::size_t k = next++; k < paths.size(); k = next++)
+      if (!fs::syncFile(paths[k])) {
+        std::lock_guard lock(failedMutex);
+        if (!failed || k < *failed) failed = k;
+      }
+  };
+  std::vector<std::thread> workers;
+  for (std::size_t i = 1; i < std::min(kSideBySide, paths.size()); ++i) workers.emplace_back(work);
+  work();
+  for (auto& w : workers) w.join();
+  if (failed) return paths[*failed];
+  return std::nullopt;
 }
 
 }  // namespace
@@ -161,9 +188,8 @@ DownloadResult XNVDOWN(const std::string& modeArg, const std::string& installedA
     g.set("nStepR", done / total);
   }
   // The log says the files are there; after a power cut it must not stand beside empty ones.
-  for (const auto& path : written)
-    if (!fs::syncFile(path))
-      return {2, "Die Datei Datei >> " + path + " <<" + ycr + "kann nicht geschrieben werden."};
+  if (auto notSynced = syncTogether(written))
+    return {2, "Die Datei Datei >> " + *notSynced + " <<" + ycr + "kann nicht geschrieben werden."};
   if (!fs::syncDir(stagingDir)) return {2, cannotWriteDir};
 
   std::string okLog = "Datum:        " + platform::clock::today().toText() + ycr +

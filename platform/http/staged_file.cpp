@@ -127,7 +127,19 @@ bool StagedFile::append(std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(w));
     size_ += static_cast<std::uint64_t>(w);
   }
+  if (size_ - writtenBack_ >= kWriteBackStep) startWriteBack();
   return true;
+}
+
+// The disk starts writing what has arrived while the rest still streams in, without waiting
+// for it: the sync that makes the finished files durable then finds little left to write.
+void StagedFile::startWriteBack() {
+#ifdef SYNC_FILE_RANGE_WRITE
+  if (size_ > writtenBack_)
+    ::sync_file_range(static_cast<int>(handle_), static_cast<off_t>(writtenBack_),
+                      static_cast<off_t>(size_ - writtenBack_), SYNC_FILE_RANGE_WRITE);
+#endif
+  writtenBack_ = size_;
 }
 
 bool StagedFile::truncate(std::uint64_t size) {
@@ -138,12 +150,14 @@ bool StagedFile::truncate(std::uint64_t size) {
     return false;
   }
   size_ = size;
+  writtenBack_ = std::min(writtenBack_, size_);
   return true;
 }
 
 bool StagedFile::commit() {
   if (handle_ == -1) return false;
   bool good = !failed_;
+  if (good) startWriteBack();
   if (::close(static_cast<int>(handle_)) != 0) good = false;
   handle_ = -1;
   // rename replaces a file or a link at the target itself and never writes through it.

@@ -6,6 +6,9 @@
 // which replaces an existing file (or link) itself; a file that is not committed is removed,
 // so a short file never passes for the whole one.
 //
+// While the bytes stream in, the disk is told to start writing them (Linux: sync_file_range,
+// which does not wait), so that making the finished files durable afterwards is quick.
+//
 // It lives beside the HTTP component because downloads are its only writer that streams; the
 // file layer writes whole files.
 #pragma once
@@ -40,6 +43,12 @@ class StagedFile {
   std::intptr_t handle_ = -1;
   std::uint64_t size_ = 0;
   bool failed_ = false;
+#ifndef _WIN32
+  // Write-back is started every kWriteBackStep bytes (and for the rest at commit).
+  static constexpr std::uint64_t kWriteBackStep = std::uint64_t(1) << 20;
+  std::uint64_t writtenBack_ = 0;
+  void startWriteBack();
+#endif
 };
 
 }  // namespace platform::http
