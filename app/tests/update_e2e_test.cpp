@@ -123,10 +123,12 @@ TEST_F(UpdateRun, ARunAfterTheBackupWasPutBackInstallsFromTheStagingDirectoryWhi
     ASSERT_EQ(runUpdate().how, gt::Outcome::How::Returned);
     ASSERT_TRUE(restartRecord().has_value());
     stdfs::remove(install("zov.exe.args"));
+    // The restarted ZOV.EXE may still run: its file is replaced, not written over.
     for (const auto& e : stdfs::directory_iterator(install("ZOV_SICH_U43F_" + today())))
-      if (e.path().filename() != "ZOV_BAK_ID.txt")
-        stdfs::copy_file(e.path(), install(e.path().filename().string()),
-                         stdfs::copy_options::overwrite_existing);
+      if (e.path().filename() != "ZOV_BAK_ID.txt") {
+        stdfs::remove(install(e.path().filename().string()));
+        stdfs::copy_file(e.path(), install(e.path().filename().string()));
+      }
     c.change(*this);
     const int fetchedBefore = server.totalRequests();
     const int readmeBefore = server.requestCount("/zov/program/readme.txt");
