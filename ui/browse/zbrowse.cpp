@@ -95,6 +95,10 @@ void ZBrowse::Init(const Ref&, const Ref&) {
              }));
 }
 
+Value arrayCell(const Value& row, const std::string& member) {
+  return core::memberOf(row, member);
+}
+
 void normaliseWidth(Value& description) {
   auto& d = description.elements();
   if (d.size() < 3) d.resize(3);
@@ -149,7 +153,7 @@ void ZBrowse::Create(const Ref&, const Ref&) {
         long n = b->get("SpNr").integer();
         b->set("SpNr", n + 1);
         Value desc = spalten[static_cast<std::size_t>(n % static_cast<long>(spalten.size())) + 1];
-        return core::memberOf(array[static_cast<std::size_t>(b->get("Pos").integer())], desc[2].text());
+        return arrayCell(array[static_cast<std::size_t>(b->get("Pos").integer())], desc[2].text());
       }));
     } else if (d[2].isText()) {
       const std::string field = d[2].text();

@@ -71,6 +71,10 @@ struct ZBrowseClass {
 };
 const ZBrowseClass& ZBROWSE();
 
+// Array mode: the cell of a row in the column that shows the member (found by name without
+// regard to case).
+core::Value arrayCell(const core::Value& row, const std::string& member);
+
 // Width shares: each description's width as per mille of the sum of the created widths.
 // Descriptions without a width get 5.
 void normaliseWidth(core::Value& description);

@@ -1,15 +1,16 @@
 // zBrowse's heading menu: sorting an array list by a column and copying the whole list to the
 // clipboard.
 #include <algorithm>
+#include <optional>
 
 #include "core/globals.h"
 #include "core/object.h"
 #include "core/text.h"
 #include "data/clipcopy.h"
-#include "data/compare.h"
 #include "platform/dbf/workarea.h"
 #include "platform/gui/control.h"
 #include "ui/browse/merge_sort.h"
+#include "ui/browse/sort_key.h"
 #include "ui/browse/zbrowse.h"
 
 namespace dbf = platform::dbf;
@@ -30,15 +31,30 @@ Value menuAction(std::function<void()> action) {
 }
 
 Value shallowCopy(const Value& array) {
-  Value copy = Value::array();
-  for (std::size_t i = 1; i <= array.size(); ++i) copy.elements().push_back(array[i]);
-  return copy;
+  return Value::array(array.elements());
 }
 
-std::string cellText(const Value& v) {
-  if (v.isNil()) return "";
-  if (v.isText()) return v.text();
-  return core::toDisplayText(v);
+void appendCell(std::string& text, const Value& v) {
+  if (v.isNil()) return;
+  if (v.isText()) {
+    text += v.text();
+  } else {
+    text += core::toDisplayText(v);
+  }
+}
+
+// One row block of the copy: the line break, then the n cells separated by TAB.
+template <class CellOfColumn>
+void appendRow(std::string& text, const std::string& lineBreak, int n, CellOfColumn cell) {
+  text += lineBreak;
+  for (int i = 1; i <= n; ++i) {
+    appendCell(text, cell(i));
+    if (i < n) text += kTab;
+  }
+}
+
+std::string lineBreak() {
+  return core::globals().getOr("ycr", "\r\n").textOr("\r\n");
 }
 
 }  // namespace
@@ -80,18 +96,37 @@ void ZBrowse::SortAuf(bool ascending, int n) {
   if (get("Array0").isNil()) set("Array0", shallowCopy(array));
   const std::string member = spalten[static_cast<std::size_t>(n)][2].textOr("");
   struct Row {
-    Value key, row;
+    SortKey key;
+    std::size_t index;  // in the array before the sort
   };
-  std::vector<Row> rows;
-  for (std::size_t i = 1; i <= array.size(); ++i)
-    rows.push_back({core::memberOf(array[i], member), array[i]});
-  // x before y: ascending when x < y, descending when x > y. Both are strict, so equal cells
-  // keep their order; the sort stays safe where XGE over mixed cells is not transitive.
-  mergeSort(rows, [ascending](const Row& x, const Row& y) {
-    return ascending ? !data::XGE(x.key, y.key) : !data::XGE(y.key, x.key);
-  });
+  // Each cell is converted once, not in every comparison.
   auto& elements = array.elements();
-  for (std::size_t i = 0; i < rows.size(); ++i) elements[i] = rows[i].row;
+  std::vector<Row> rows;
+  rows.reserve(elements.size());
+  bool oneKindOnly = true;
+  std::optional<std::size_t> model;  // the first cell that is not NIL
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    rows.push_back({prepareSortKey(arrayCell(elements[i], member)), i});
+    if (rows.back().key.cell.isNil()) continue;
+    if (!model) model = i;
+    oneKindOnly = oneKindOnly && oneKind(rows[*model].key, rows.back().key);
+  }
+  // x before y: ascending when x < y, descending when x > y. Both are strict, so equal cells
+  // keep their order. Over cells of one kind that is a strict weak ordering and the library's
+  // stable sort serves; over mixed cells XGE need not be transitive, and the merge sort stays
+  // safe whatever it answers.
+  const auto before = [ascending](const Row& x, const Row& y) {
+    return ascending ? !keyGE(x.key, y.key) : !keyGE(y.key, x.key);
+  };
+  if (oneKindOnly) {
+    std::stable_sort(rows.begin(), rows.end(), before);
+  } else {
+    mergeSort(rows, before);
+  }
+  std::vector<Value> unsorted;
+  unsorted.swap(elements);
+  elements.reserve(rows.size());
+  for (const Row& r : rows) elements.push_back(std::move(unsorted[r.index]));
   Refresh();
 }
 
@@ -128,25 +163,26 @@ void ZBrowse::Clip() {
     dbf::closeArea(area);
     dbf::select(before);
   } else {
-    const Value pos = get("Pos");
-    const std::size_t count = get("Array").size();
-    for (std::size_t i = 1; i <= count; ++i) {
-      set("Pos", static_cast<double>(i));
-      text += ZLISTLINE(*this);
-    }
-    set("Pos", pos);
+    // The cells the columns show, read from the rows directly: going through the columns' data
+    // callbacks row by row (as ZLISTLINE does) gives the same text, but slowly for many rows.
+    // Pos and the columns' turn (SpNr) stay as they are.
+    const Value array = get("Array");
+    const int n = columnCount();
+    std::vector<std::string> members;
+    for (int i = 1; i <= n; ++i) members.push_back(spalten[static_cast<std::size_t>(i)][2].textOr(""));
+    const std::string cr = lineBreak();
+    for (const Value& row : array.elements())
+      appendRow(text, cr, n, [&](int i) { return arrayCell(row, members[static_cast<std::size_t>(i - 1)]); });
   }
   data::XCLIPCOPY(text, "Die Tabelle");
 }
 
 std::string ZLISTLINE(ZBrowse& browse) {
-  std::string line = core::globals().getOr("ycr", "\r\n").textOr("\r\n");
-  const int n = browse.columnCount();
-  for (int i = 1; i <= n; ++i) {
+  std::string line;
+  appendRow(line, lineBreak(), browse.columnCount(), [&](int i) {
     const Value callback = browse.column(i)->dataCallback();
-    line += cellText(callback.isCallback() ? callback.call() : Value());
-    if (i < n) line += kTab;
-  }
+    return callback.isCallback() ? callback.call() : Value();
+  });
   return line;
 }
 

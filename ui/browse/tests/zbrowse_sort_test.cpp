@@ -8,12 +8,14 @@
 #include "core/object.h"
 #include "core/text.h"
 #include "data/clipcopy.h"
+#include "data/compare.h"
 #include "platform/dbf/workarea.h"
 #include "platform/gui/clipboard.h"
 #include "platform/gui/events.h"
 #include "platform/gui/testing/gui_testing.h"
 #include "tests/support/temp_drives.h"
 #include "ui/browse/merge_sort.h"
+#include "ui/browse/sort_key.h"
 #include "ui/browse/zbrowse.h"
 
 using namespace core::literals;
@@ -186,6 +188,76 @@ TEST_F(SortAndCopy, MixedCellsSortWithoutFault) {
     ui::browse::mergeSort(items, [&](int, int) { return random() % 2 == 0; });
     std::sort(items.begin(), items.end());
     for (std::size_t i = 0; i < items.size(); ++i) ASSERT_EQ(items[i], static_cast<int>(i));
+  }
+}
+
+TEST_F(SortAndCopy, CellsPreparedOnceCompareAsTheValueComparisonDoes) {
+  const std::vector<Value> cells = {Value(),
+                                    Value("10"),
+                                    Value("9"),
+                                    Value("abc"),
+                                    Value("ABC"),
+                                    Value(""),
+                                    Value("   "),
+                                    Value(3.5),
+                                    Value(10),
+                                    Value(-2),
+                                    Value(core::Date::fromYmd(2020, 1, 1)),
+                                    Value(core::Date()),
+                                    Value("01.01.2019"),
+                                    Value("31.12.2019"),
+                                    Value("12.03.18"),
+                                    Value(true),
+                                    Value(false),
+                                    Value("12%"),
+                                    Value("0,00"),
+                                    Value("1.234,5"),
+                                    Value(core::Memo{"Notiz"}),
+                                    Value(core::Memo{"42"}),
+                                    arr(1, 2),
+                                    Value("M\xFCller"),
+                                    Value("Meier")};
+  for (const Value& a : cells)
+    for (const Value& b : cells)
+      EXPECT_EQ(ui::browse::keyGE(ui::browse::prepareSortKey(a), ui::browse::prepareSortKey(b)),
+                data::XGE(a, b))
+          << core::toDisplayText(a) << " / " << core::toDisplayText(b);
+}
+
+TEST_F(SortAndCopy, SortingGivesTheOrderOfTheValueComparison) {
+  std::mt19937 random(5);
+  const std::vector<Value> kinds = {
+      Value(),      Value("10"), Value("9"),    Value("Meier"),
+      Value(""),    Value(3.5),  Value(7),      Value("01.01.2019"),
+      Value(false), Value("5%"), Value("Abel"), Value(core::Date::fromYmd(2019, 6, 1))};
+  // Columns of one kind each (NIL cells among them), and columns of every kind at once.
+  const std::vector<std::vector<Value>> columns = {
+      {Value("Meier"), Value("Abel"), Value("M\xFCller"), Value("meier"), Value()},
+      {Value(3.5), Value(7), Value(-1), Value(7), Value()},
+      {Value("10"), Value("9"), Value("1.000,5"), Value("5%"), Value("0,00")},
+      {Value("01.01.2019"), Value("31.12.2018"), Value("01.01.2019"), Value(), Value("15.06.19")},
+      {Value(core::Date::fromYmd(2019, 6, 1)), Value(core::Date::fromYmd(2018, 1, 1)), Value(core::Date())},
+      {Value(true), Value(false), Value()},
+      kinds,
+  };
+  for (int round = 0; round < 70; ++round) {
+    const std::vector<Value>& pool = columns[static_cast<std::size_t>(round) % columns.size()];
+    std::vector<std::vector<Value>> cells;
+    const int n = 1 + static_cast<int>(random() % 60);
+    for (int i = 0; i < n; ++i)
+      cells.push_back({pool[random() % pool.size()], Value(), Value(std::to_string(i))});
+    const bool ascending = round % 3 != 0;
+    // The order the value comparison itself gives, each comparison converting both cells.
+    std::vector<std::vector<Value>> expected = cells;
+    ui::browse::mergeSort(expected, [ascending](const std::vector<Value>& x, const std::vector<Value>& y) {
+      return ascending ? !data::XGE(x[0], y[0]) : !data::XGE(y[0], x[0]);
+    });
+    std::vector<std::string> wanted;
+    for (const auto& c : expected) wanted.push_back(c[2].text());
+    auto b = list(rows(cells));
+    b->SortAuf(ascending, 1);
+    EXPECT_EQ(column(b->get("Array"), "Text"), wanted) << "round " << round;
+    b->Destroy();
   }
 }
 
