@@ -1,4 +1,5 @@
-// zBrowse in the real widgets under the offscreen window system:
+// zBrowse in the real widgets under the offscreen window system (argument "sort": the
+// sorting and the copy only):
 //   - paging does not grow with the table: a list over 1,000,000 rows against the same list
 //     over 1,000 rows (both with an index), each paged down 50 pages and up again as the page
 //     keys do it; printed: the median time per page of each and their ratio (near 1);
@@ -172,24 +173,30 @@ void benchCopy() {
       o, b, o / b);
 }
 
+void benchPaging() {
+  List small(1000), large(1000000);
+  // Rounds of the two alternate, so that a busy machine slows both alike.
+  std::vector<double> smallRounds, largeRounds;
+  for (int r = 0; r < kRounds; ++r) {
+    smallRounds.push_back(small.round());
+    largeRounds.push_back(large.round());
+  }
+  const double s = median(smallRounds), l = median(largeRounds);
+  std::printf("zBrowse paging, 1,000 rows:      %8.1f us per page (median of %d rounds)\n", s, kRounds);
+  std::printf("zBrowse paging, 1,000,000 rows:  %8.1f us per page\n", l);
+  std::printf("ratio 1,000,000 / 1,000 rows:    %8.2f  (target: at most 1.5)\n", l / s);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  return gui::runWithWindowSystem(argc, argv, [] {
-    List small(1000), large(1000000);
-    // Rounds of the two alternate, so that a busy machine slows both alike.
-    std::vector<double> smallRounds, largeRounds;
-    for (int r = 0; r < kRounds; ++r) {
-      smallRounds.push_back(small.round());
-      largeRounds.push_back(large.round());
-    }
-    const double s = median(smallRounds), l = median(largeRounds);
-    std::printf("zBrowse paging, 1,000 rows:      %8.1f us per page (median of %d rounds)\n", s, kRounds);
-    std::printf("zBrowse paging, 1,000,000 rows:  %8.1f us per page\n", l);
-    std::printf("ratio 1,000,000 / 1,000 rows:    %8.2f  (target: at most 1.5)\n", l / s);
+  // "zbrowse_bench sort": only the sorting and the copy.
+  const bool sortOnly = argc > 1 && std::string(argv[1]) == "sort";
+  return gui::runWithWindowSystem(argc, argv, [sortOnly] {
     core::globals().declare("ycr", "\r\n");
     core::globals().declare("yDate0", core::Date());
     data::setStatusMessage([](const std::string&, const std::string&) {});  // no box per copy
+    if (!sortOnly) benchPaging();
     benchSorting();
     benchCopy();
     return 0;

@@ -1,6 +1,7 @@
 // zBrowse's heading menu: sorting an array list by a column and copying the whole list to the
 // clipboard.
 #include <algorithm>
+#include <optional>
 
 #include "core/globals.h"
 #include "core/object.h"
@@ -30,9 +31,7 @@ Value menuAction(std::function<void()> action) {
 }
 
 Value shallowCopy(const Value& array) {
-  Value copy = Value::array();
-  for (std::size_t i = 1; i <= array.size(); ++i) copy.elements().push_back(array[i]);
-  return copy;
+  return Value::array(array.elements());
 }
 
 void appendCell(std::string& text, const Value& v) {
@@ -98,20 +97,36 @@ void ZBrowse::SortAuf(bool ascending, int n) {
   const std::string member = spalten[static_cast<std::size_t>(n)][2].textOr("");
   struct Row {
     SortKey key;
-    Value row;
+    std::size_t index;  // in the array before the sort
   };
   // Each cell is converted once, not in every comparison.
-  std::vector<Row> rows;
-  rows.reserve(array.size());
-  for (std::size_t i = 1; i <= array.size(); ++i)
-    rows.push_back({prepareSortKey(arrayCell(array[i], member)), array[i]});
-  // x before y: ascending when x < y, descending when x > y. Both are strict, so equal cells
-  // keep their order; the sort stays safe where XGE over mixed cells is not transitive.
-  mergeSort(rows, [ascending](const Row& x, const Row& y) {
-    return ascending ? !keyGE(x.key, y.key) : !keyGE(y.key, x.key);
-  });
   auto& elements = array.elements();
-  for (std::size_t i = 0; i < rows.size(); ++i) elements[i] = rows[i].row;
+  std::vector<Row> rows;
+  rows.reserve(elements.size());
+  bool oneKindOnly = true;
+  std::optional<std::size_t> model;  // the first cell that is not NIL
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    rows.push_back({prepareSortKey(arrayCell(elements[i], member)), i});
+    if (rows.back().key.cell.isNil()) continue;
+    if (!model) model = i;
+    oneKindOnly = oneKindOnly && oneKind(rows[*model].key, rows.back().key);
+  }
+  // x before y: ascending when x < y, descending when x > y. Both are strict, so equal cells
+  // keep their order. Over cells of one kind that is a strict weak ordering and the library's
+  // stable sort serves; over mixed cells XGE need not be transitive, and the merge sort stays
+  // safe whatever it answers.
+  const auto before = [ascending](const Row& x, const Row& y) {
+    return ascending ? !keyGE(x.key, y.key) : !keyGE(y.key, x.key);
+  };
+  if (oneKindOnly) {
+    std::stable_sort(rows.begin(), rows.end(), before);
+  } else {
+    mergeSort(rows, before);
+  }
+  std::vector<Value> unsorted;
+  unsorted.swap(elements);
+  elements.reserve(rows.size());
+  for (const Row& r : rows) elements.push_back(std::move(unsorted[r.index]));
   Refresh();
 }
 

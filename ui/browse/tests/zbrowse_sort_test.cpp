@@ -230,12 +230,23 @@ TEST_F(SortAndCopy, SortingGivesTheOrderOfTheValueComparison) {
       Value(),      Value("10"), Value("9"),    Value("Meier"),
       Value(""),    Value(3.5),  Value(7),      Value("01.01.2019"),
       Value(false), Value("5%"), Value("Abel"), Value(core::Date::fromYmd(2019, 6, 1))};
-  for (int round = 0; round < 60; ++round) {
+  // Columns of one kind each (NIL cells among them), and columns of every kind at once.
+  const std::vector<std::vector<Value>> columns = {
+      {Value("Meier"), Value("Abel"), Value("M\xFCller"), Value("meier"), Value()},
+      {Value(3.5), Value(7), Value(-1), Value(7), Value()},
+      {Value("10"), Value("9"), Value("1.000,5"), Value("5%"), Value("0,00")},
+      {Value("01.01.2019"), Value("31.12.2018"), Value("01.01.2019"), Value(), Value("15.06.19")},
+      {Value(core::Date::fromYmd(2019, 6, 1)), Value(core::Date::fromYmd(2018, 1, 1)), Value(core::Date())},
+      {Value(true), Value(false), Value()},
+      kinds,
+  };
+  for (int round = 0; round < 70; ++round) {
+    const std::vector<Value>& pool = columns[static_cast<std::size_t>(round) % columns.size()];
     std::vector<std::vector<Value>> cells;
     const int n = 1 + static_cast<int>(random() % 60);
     for (int i = 0; i < n; ++i)
-      cells.push_back({kinds[random() % kinds.size()], Value(), Value(std::to_string(i))});
-    const bool ascending = round % 2 == 0;
+      cells.push_back({pool[random() % pool.size()], Value(), Value(std::to_string(i))});
+    const bool ascending = round % 3 != 0;
     // The order the value comparison itself gives, each comparison converting both cells.
     std::vector<std::vector<Value>> expected = cells;
     ui::browse::mergeSort(expected, [ascending](const std::vector<Value>& x, const std::vector<Value>& y) {
