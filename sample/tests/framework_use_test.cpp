@@ -190,7 +190,7 @@ TEST_F(SampleFrameworkTest, ClosingAChangedDialogAsksWhetherToSave) {
     ASSERT_TRUE(t::pressBoxButton(c.answer));
     if (!c.closed) {
       ASSERT_TRUE(t::waitUntil([&] { return !t::openBox().has_value(); }));
-      EXPECT_TRUE(t::waitUntil([&] { return dialog->hasFocus(); }));
+      EXPECT_TRUE(t::waitUntil([&] { return ort->hasFocus(); })) << "the focus is back in the field";
       EXPECT_TRUE(dialog->isCreated());
       EXPECT_EQ(stored("P1ORT"), before);
       t::click(iconButton(dialog, 105));

@@ -305,6 +305,9 @@ Control::Ref findByCaption(const Control::Ref& root, const std::string& caption)
 }
 
 void click(const Control::Ref& control) {
+  // The window layer does not yet hold a click behind the keys it holds for a field: the
+  // driver's operator lets those keys go in first.
+  waitUntil([] { return keysHeldBack() == 0; });
   onGui([&] {
     QWidget* w = widgetOf(control);
     // A check box takes clicks on its box and text only: click the box.
