@@ -224,7 +224,8 @@ Value noCompanyRegister(const std::vector<Value>&) {
 void buildGuestPage(const Value& page, const std::string& alias) {
   auto f = [&alias](const char* field) { return alias + "->" + field; };
   const Value frameSize = core::arr(360, 11);
-  fw::XCARGOSET(page, 20, 350, 95, 170);
+  const Value top = core::memberOf(gui::requireControl(page)->cargo(), "oben");
+  fw::XCARGOSET(page, 20, top, 95, 170);
   core::setMember(gui::requireControl(page)->cargo(), "Len3", 40);
   fw::XCP_RAHMEN(page, "Gast", frameSize);
   XSLE(page, "Name", core::arr(f("NAME"), "C", 30, 0, true), Value(), Value(), Value(), 0);
@@ -245,7 +246,7 @@ void buildGuestPage(const Value& page, const std::string& alias) {
   XSLE(page, core::arr("Ankunft", "Uhr"), core::arr(f("ANK_STD"), "N3", 2));
   XSLE(page, core::arr("Minute", "min"), core::arr(f("ANK_MIN"), "N4", 2));
 
-  fw::XCARGOSET(page, 400, 375, 95, 170);
+  fw::XCARGOSET(page, 400, top, 95, 170);
   XSLE(page, "Anreise", core::arr(f("ANREISE"), "D"));
   XSLE(page, "Abreise", core::arr(f("ABREISE"), "D1"));
   XSLE(page, "Geboren", core::arr(f("GEBURT"), "D2", 8));
@@ -266,8 +267,10 @@ void buildGuestPage(const Value& page, const std::string& alias) {
 // Page "Weitere Angaben": registration, payment and wishes, the remaining kinds.
 void buildMorePage(const Value& page, const std::string& alias) {
   auto f = [&alias](const char* field) { return alias + "->" + field; };
-  fw::XCARGOSET(page, 20, 375, 95, 170);
-  XSLE(page, "Anmeldung und Zahlung", Value());  // a heading row
+  const Value top = core::memberOf(gui::requireControl(page)->cargo(), "oben");
+  fw::XCARGOSET(page, 20, top, 200, 170);
+  XSLE(page, "Anmeldung und Zahlung", Value());  // a heading row, as wide as it needs
+  fw::XCARGOSET(page, Value(), Value(), 95, Value());
   XSLE(page, "Anrede", core::arr(f("ANREDE"), "C", 1), true,
        core::arr(core::arr("H", "Herr"), core::arr("F", "Frau")), Value(), Value(), "R0");
   XSLE(page, "Firma", core::arr(f("FIRMA"), "C", 30), false, Value(core::Callback(noCompanyRegister)));
@@ -280,7 +283,7 @@ void buildMorePage(const Value& page, const std::string& alias) {
   XSLE(page, "Meldeschein", core::arr(f("MELDEQ"), "L1", 1), true, true);
   XSLE(page, "Rundbrief", core::arr(f("RUNDBR"), "L2", 1), true, true);
 
-  fw::XCARGOSET(page, 400, 375, 95, 170);
+  fw::XCARGOSET(page, 380, top, 90, 260);
   XSLE(page, "Verpflegung", core::arr(f("VERPFL"), "C", 1), true,
        core::arr(core::arr("U",
                            "\xDC"
@@ -338,7 +341,8 @@ bool openGuestCard() {
   const Value morePage = cardPage(area, "Weitere Angaben");
   buildGuestPage(guestPage, alias);
   buildMorePage(morePage, alias);
-  std::static_pointer_cast<gui::TabPage>(gui::requireControl(morePage))->minimize();
+  std::static_pointer_cast<gui::TabPage>(gui::requireControl(guestPage))
+      ->maximize();  // the first page in front
   dbf::selectAlias(alias);
   const Value fields = fw::XP_CHILD(dlg, "HAT_VAR");
   for (const Value& field : fields.elements())

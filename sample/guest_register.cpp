@@ -113,7 +113,7 @@ Value openMainWindow() {
   auto main = gui::Dialog::make();
   main->setCaption("G\xE4steverzeichnis");
   main->setIcon(gui::bitmap::kProgramIcon);
-  main->create({40, 40}, {800, 560});
+  main->create({40, 40}, {800, 640});  // room for the guest card above the status line
   gui::setAppWindow(main);
   core::globals().set("yMDI", Value(main));
   gui::Control::Ref area = main->drawingArea();
@@ -121,13 +121,13 @@ Value openMainWindow() {
   title->setFont("10.Arial Fett");
   title->setCaption("G\xE4steverzeichnis - " + core::rtrim(core::globals().get("P1NAME").textOr("")));
   title->setAutoSize(true);
-  title->create({20, 510}, {400, 20});
-  button(area, "Einstellungen", {20, 460}, action(openSettings), "Hausname, Ort und Zimmer einstellen");
-  button(area, "Rechnungslauf", {140, 460}, action([] { runBilling(); }),
+  title->create({20, 590}, {400, 20});
+  button(area, "Einstellungen", {20, 540}, action(openSettings), "Hausname, Ort und Zimmer einstellen");
+  button(area, "Rechnungslauf", {140, 540}, action([] { runBilling(); }),
          "Alle G\xE4ste durchgehen und den Umsatz summieren");
-  button(area, "Hilfe", {260, 460}, action(showHelp), "Hilfe zum G\xE4steverzeichnis (Taste F1)");
-  button(area, "Gast bearbeiten", {380, 460}, action([] { openGuestCard(); }), "Den Gast bearbeiten");
-  button(area, "Beenden", {670, 460}, action([main] { main->destroy(); }), "Das Programm beenden");
+  button(area, "Hilfe", {260, 540}, action(showHelp), "Hilfe zum G\xE4steverzeichnis (Taste F1)");
+  button(area, "Gast bearbeiten", {380, 540}, action([] { openGuestCard(); }), "Den Gast bearbeiten");
+  button(area, "Beenden", {670, 540}, action([main] { main->destroy(); }), "Das Programm beenden");
   core::globals().set("oStatus", Value(statusLine(area)));
   core::globals().set("oHelp", makeHelpWindow());
   fw::XHELP(Value(main), kHelpMain);
@@ -140,13 +140,13 @@ Value openMainWindow() {
           on->get("helpRequest").call({Value(), Value(), a[2]});
         return Value();
       })));
-  button(area, "G\xE4steliste", {20, 425}, action(openGuestList), "Die G\xE4ste und die Anreisen");
-  button(area, "Web-Abgleich", {140, 425}, action(openWebSync), "Den Gast mit dem Web-Dienst abgleichen");
-  button(area, "Hilfe laden", {260, 425}, action(openHelpFile), "Die Hilfe vom Server holen");
+  button(area, "G\xE4steliste", {20, 505}, action(openGuestList), "Die G\xE4ste und die Anreisen");
+  button(area, "Web-Abgleich", {140, 505}, action(openWebSync), "Den Gast mit dem Web-Dienst abgleichen");
+  button(area, "Hilfe laden", {260, 505}, action(openHelpFile), "Die Hilfe vom Server holen");
   button(area,
          "Daten pr\xFC"
          "fen",
-         {380, 425}, action(openDataCheck),
+         {380, 505}, action(openDataCheck),
          "Die Daten gegen ihren festgehaltenen Stand pr\xFC"
          "fen");
   main->setHandler(gui::ev::kClose, action([main] { main->destroy(); }));

@@ -213,16 +213,23 @@ void saveHelpOverSettings(const Ref& mainWindow, const Save& save, int& failures
   }
   t::waitUntil([&] { return edits[0]->hasFocus(); });
   t::pressKey(edits[0], 0x01000030);  // F1
-  auto help = t::waitForWindow("Hilfe");
+  Ref help;
+  t::waitUntil([&] {
+    help = t::waitForWindow("Hilfe", 100ms);
+    return help && help->isCreated() && help->owner() == settings;
+  });
   std::this_thread::sleep_for(250ms);
-  if (help && help->owner() == settings) {
+  if (help && help->isCreated() && help->owner() == settings) {
     save(settings, "sample_einstellungen_hilfe.png");
     save(help, "sample_hilfe_einstellungen.png");
   } else {
     std::cerr << "no help over the settings\n";
     ++failures;
   }
-  if (help) t::click(iconButton(help, 106));
+  if (help && help->isCreated()) {
+    t::click(iconButton(help, 106));
+    t::waitUntil([&] { return !help->isCreated(); });
+  }
   t::click(iconButton(settings, 106));
   t::waitUntil([&] { return !settings->isCreated(); });
 }
