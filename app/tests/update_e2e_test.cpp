@@ -2,7 +2,9 @@
 // server, the real windows offscreen, and a stand-in ZOV.EXE that records how it was started.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
+#ifndef _WIN32
+#include <sys/resource.h>  // the full disk of the backup case
+#endif
 #include <csignal>
 
 #include "app/tests/update_fixture.h"
@@ -568,6 +570,7 @@ TEST_F(UpdateRun, AFileInUseEndsTheRunWithTheRightAdvice) {
   }
 }
 
+#ifndef _WIN32  // the full disk comes from RLIMIT_FSIZE
 TEST_F(UpdateRun, ABackupThatCannotBeCompletedEndsTheRunBeforeAnyFileIsReplaced) {
   publish(Offer{});
   writeHostFile(install("big.bin"), std::string(1 << 20, 'x'));
@@ -597,6 +600,7 @@ TEST_F(UpdateRun, ABackupThatCannotBeCompletedEndsTheRunBeforeAnyFileIsReplaced)
   EXPECT_EQ(readHostFile(install("zovres.dll")), "old dll");
   EXPECT_FALSE(stdfs::exists(install("ums_43G"))) << "nothing was downloaded";
 }
+#endif
 
 TEST_F(UpdateRun, WithoutTheHttpComponentTheOperatorIsOfferedToSearchTheManifest) {
   publish(Offer{});

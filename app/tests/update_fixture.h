@@ -79,7 +79,8 @@ class UpdateRun : public ::testing::Test {
     }
     testing_support::InstallationLayout layout;
     layout.dir = "C:\\ZOV\\";
-    layout.zovExeHostSource = ZOV_RECORD_ARGS_EXE;
+    // Absolute as the host writes it: under Wine the build's path has no drive letter of its own.
+    layout.zovExeHostSource = stdfs::absolute(ZOV_RECORD_ARGS_EXE).string();
     testing_support::writeInstallation(layout);
     platform::fs::makeDir("C:\\ZOV\\UPDATE");
   }

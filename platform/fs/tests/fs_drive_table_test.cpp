@@ -30,12 +30,12 @@ std::string randomBytes(std::size_t n, unsigned seed) {
   return s;
 }
 
-class FsTest : public ::testing::Test {
+class FsDriveTable : public ::testing::Test {
  protected:
   TempDrives drives;
 };
 
-TEST_F(FsTest, AnUnmappedDriveHoldsNoFiles) {
+TEST_F(FsDriveTable, AnUnmappedDriveHoldsNoFiles) {
   EXPECT_FALSE(fs::driveRoot('Q').has_value());
   EXPECT_FALSE(fs::toHost("Q:\\x.txt").has_value());
   EXPECT_FALSE(fs::fileExists("Q:\\x.txt"));
@@ -52,7 +52,7 @@ TEST_F(FsTest, AnUnmappedDriveHoldsNoFiles) {
   EXPECT_TRUE(fs::fileExists("D:\\x.txt"));
 }
 
-TEST_F(FsTest, HostPathsMapToTheDriveWithTheLongestRoot) {
+TEST_F(FsDriveTable, HostPathsMapToTheDriveWithTheLongestRoot) {
   fs::mapDrive('E', drives.host('C') / "inner");  // a drive inside another drive's folder
   EXPECT_EQ(fs::fromHost(drives.host('C') / "ZOV" / "ini.dbf"), "C:\\ZOV\\ini.dbf");
   EXPECT_EQ(fs::fromHost(drives.host('C') / "inner" / "x"), "E:\\x");
@@ -65,7 +65,7 @@ TEST_F(FsTest, HostPathsMapToTheDriveWithTheLongestRoot) {
             "e.txt");
 }
 
-TEST_F(FsTest, DrivesComeFromHostVariablesOutsideTests) {
+TEST_F(FsDriveTable, DrivesComeFromHostVariablesOutsideTests) {
   stdfs::path h = drives.root() / "from-variable";
   stdfs::create_directories(h);
   ::setenv("ZOV_DRIVE_H", h.c_str(), 1);
@@ -78,7 +78,7 @@ TEST_F(FsTest, DrivesComeFromHostVariablesOutsideTests) {
   EXPECT_EQ(readHostFile(h / "ini.dbf"), "data");
 }
 
-TEST_F(FsTest, ProgramPathIsTheRunningFileUnlessSet) {
+TEST_F(FsDriveTable, ProgramPathIsTheRunningFileUnlessSet) {
   std::string own = fs::programPath();
   ASSERT_FALSE(own.empty());
   EXPECT_EQ(fs::toHost(own), stdfs::read_symlink("/proc/self/exe"));
@@ -89,7 +89,7 @@ TEST_F(FsTest, ProgramPathIsTheRunningFileUnlessSet) {
 }
 
 // Lowers the largest file this process may write, as a full disk would stop it.
-TEST_F(FsTest, AFullDiskLeavesNoPartFile) {
+TEST_F(FsDriveTable, AFullDiskLeavesNoPartFile) {
   const std::string big = randomBytes(1 << 20, 1);
   writeHostFile(drives.host('C') / "src.bin", big);
   {
@@ -102,7 +102,7 @@ TEST_F(FsTest, AFullDiskLeavesNoPartFile) {
   EXPECT_TRUE(fs::writeFile("C:\\part.bin", big));  // room again: it works
 }
 
-TEST_F(FsTest, ProgramFilesStayRunnableAfterWriteAndCopy) {
+TEST_F(FsDriveTable, ProgramFilesStayRunnableAfterWriteAndCopy) {
   ASSERT_TRUE(fs::writeFile("C:\\ums_43F\\..\\zov.exe",
                             "\x7F"
                             "ELF"));

@@ -116,10 +116,16 @@ HWND boxButton(HWND box, const std::string& caption) {
   return nullptr;
 }
 
-// The window's pixels as 0xAARRGGBB rows, from the top.
-std::vector<std::uint32_t> capture(HWND w, int& width, int& height) {
+// The pixels of a window's client area (with frame: of the whole window) as 0xAARRGGBB rows,
+// from the top.
+std::vector<std::uint32_t> capture(HWND w, int& width, int& height, bool withFrame) {
   RECT r;
-  GetWindowRect(w, &r);
+  if (withFrame) {
+    GetWindowRect(w, &r);
+  } else {
+    GetClientRect(w, &r);
+    MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  }
   width = r.right - r.left;
   height = r.bottom - r.top;
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(std::max(0, width * height)));
@@ -203,9 +209,9 @@ bool writePng(const std::string& hostPath, const std::vector<std::uint32_t>& pix
   return static_cast<bool>(out);
 }
 
-bool saveWindow(HWND w, const std::string& hostPath) {
+bool saveWindow(HWND w, const std::string& hostPath, bool withFrame = false) {
   int width = 0, height = 0;
-  const auto pixels = onGui([&] { return capture(w, width, height); });
+  const auto pixels = onGui([&] { return capture(w, width, height, withFrame); });
   return !pixels.empty() && writePng(hostPath, pixels, width, height);
 }
 
@@ -588,7 +594,7 @@ bool saveOpenBoxOverPng(const Control::Ref& window, const std::string& hostPath)
 
 bool saveOpenBoxPng(const std::string& hostPath) {
   HWND box = onGui([] { return detail::newestBox(); });
-  return box != nullptr && saveWindow(box, hostPath);
+  return box != nullptr && saveWindow(box, hostPath, true);
 }
 
 bool saveIconPng(const Control::Ref& window, int side, const std::string& hostPath) {
