@@ -478,6 +478,15 @@ void detail::applyTooltip(Control&, const std::string&) {
   // Tooltips come with the framework's tip engine; the Win32 layer sets no system tooltips yet.
 }
 
+bool inputShutOut(const Control::Ref& control) {
+  if (!control || !detail::haveGui()) return false;
+  // A box or a modal dialog disables the windows it shuts out.
+  return detail::onGui([&] {
+    HWND w = control->impl().hwnd;
+    return w != nullptr && !IsWindowEnabled(GetAncestor(w, GA_ROOT));
+  });
+}
+
 void detail::applyToolkitTooltips(bool) {
   // No system tooltips on this layer (see applyTooltip): nothing to switch.
 }
