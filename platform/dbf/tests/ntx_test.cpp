@@ -427,8 +427,9 @@ TEST(Ntx, AnIndexWhoseKeysDoNotMatchTheRecordsIsMendedOrRefusedAtOpening) {
     dbf_test::addRows(t, {{"Zorn", 1}});
   }
   for (bool exclusive : {true, false}) {
-    std::filesystem::copy_file(dir / "id.ntx", dir / "cut.ntx",
-                               std::filesystem::copy_options::overwrite_existing);
+    // The Windows runtime's copy refuses to overwrite even when told to: remove first.
+    std::filesystem::remove(dir / "cut.ntx");
+    std::filesystem::copy_file(dir / "id.ntx", dir / "cut.ntx");
     Table t(dir / "people.dbf", OpenOptions{exclusive});
     t.orderListAdd(dir / "cut.ntx");
     EXPECT_EQ(walk(t), (std::vector<std::uint32_t>{2, 3, 1, 4}));
