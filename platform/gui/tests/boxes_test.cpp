@@ -263,6 +263,7 @@ TEST_F(FileDialogTest, SpeaksGerman) {
   platform::fs::makeDir("C:\\ZOV");
   testing_support::writeHostFile(drives.host("C:\\ZOV\\INI.DBF"), std::string(1263616, 'x'));
   testing_support::writeHostFile(drives.host("C:\\ZOV\\gast.dbf"), "x");
+  platform::fs::makeDir("C:\\ZOV\\Daten");
   std::filesystem::last_write_time(drives.host("C:\\ZOV\\INI.DBF"),
                                    std::filesystem::file_time_type::clock::now());
   platform::fs::setCurrentDir("C:\\ZOV\\");
@@ -283,16 +284,21 @@ TEST_F(FileDialogTest, SpeaksGerman) {
   EXPECT_EQ(view->filter, "ini.*");
   ASSERT_TRUE(t::waitUntil([&] {
     view = t::openFileDialog();
-    return view && !view->rows.empty();
+    return view && view->rows.size() >= 2;
   }));
-  ASSERT_EQ(view->rows.size(), 1u) << "only what the filter finds, in any letter case";
+  ASSERT_EQ(view->rows.size(), 2u) << "the folder and what the filter finds, in any letter case";
   ASSERT_GE(view->rows[0].size(), 4u);
-  EXPECT_EQ(view->rows[0][0], "INI.DBF");
-  EXPECT_EQ(view->rows[0][1], "1.234 KB");
+  ASSERT_GE(view->rows[1].size(), 4u);
+  EXPECT_EQ(view->rows[0][0], "Daten");
+  EXPECT_EQ(view->rows[0][1], "");
+  EXPECT_EQ(view->rows[0][2], "Dateiordner");
+  EXPECT_EQ(view->rows[1][0], "INI.DBF");
+  EXPECT_EQ(view->rows[1][1], "1.234 KB");
+  EXPECT_EQ(view->rows[1][2], "DBF-Datei");
   const std::time_t now = std::time(nullptr);
   char date[16];
   std::strftime(date, sizeof date, "%d.%m.%Y ", std::localtime(&now));
-  EXPECT_EQ(view->rows[0][3].substr(0, 11), date) << view->rows[0][3];
+  EXPECT_EQ(view->rows[1][3].substr(0, 11), date) << view->rows[1][3];
   ASSERT_TRUE(t::pressFileDialogButton("Abbrechen"));
   EXPECT_EQ(run.wait().how, Outcome::How::Returned);
 }
