@@ -12,6 +12,7 @@
 #include "data/clipcopy.h"
 #include "data/framework.h"
 #include "data/hooks.h"
+#include "data/windows.h"
 #include "masks/number_mask.h"
 #include "net/windows.h"
 #include "platform/clock/clock.h"
@@ -100,6 +101,8 @@ void startRegister(const std::string& dataDir) {
   g.declare("yTrace", trace);
   g.declare("yClickDate", false);
   g.declare("yinit", false);
+  // The table layer's boxes, a rebuilt index among them; they stand over the main window.
+  data::showInWindows();
   data::setMessageSink([](const std::string& text, const std::string& title) {
     gui::messageBox(text, title, Value(mainWindow()));
   });
