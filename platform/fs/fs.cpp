@@ -428,6 +428,16 @@ bool hostRename(const stdfs::path& from, const stdfs::path& to) {
   return retriedWhileHeld([&] { return MoveFileExW(from.c_str(), to.c_str(), 0) != 0; });
 }
 
+// A rename onto the entry's own name in other letter case may be taken as done without a
+// change (Wine does so): it goes by a free name in between, and back when the second step fails.
+bool hostRenameCase(const stdfs::path& from, const stdfs::path& to) {
+  const stdfs::path between = from.parent_path() / (to.filename().wstring() + L".case~");
+  if (!hostRename(from, between)) return false;
+  if (hostRename(between, to)) return true;
+  hostRename(between, from);
+  return false;
+}
+
 bool hostDelete(const stdfs::path& p) {
   return retriedWhileHeld([&] { return DeleteFileW(p.c_str()) != 0; });
 }
@@ -499,6 +509,10 @@ bool hostRename(const stdfs::path& from, const stdfs::path& to) {
   struct stat st;
   if (::lstat(to.c_str(), &st) == 0) return false;
   return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool hostRenameCase(const stdfs::path& from, const stdfs::path& to) {
+  return hostRename(from, to);  // two names on this host
 }
 
 bool hostDelete(const stdfs::path& p) {
@@ -892,6 +906,7 @@ bool rename(std::string_view fromWinPath, std::string_view toWinPath) {
   if (!from || !to || !from->exists || rootPath(*from) || rootPath(*to)) return false;
   if (!hostIsFile(from->host) && !hostIsDir(from->host)) return false;
   stdfs::path target = to->host;
+  bool caseOnly = false;
   if (to->exists) {
     std::error_code ec;
     // Only a change of letter case may land on an existing name: it is the same entry.
@@ -903,9 +918,10 @@ bool rename(std::string_view fromWinPath, std::string_view toWinPath) {
              core::toUtf8(to->parsed.parts.back());
 #endif
     if (target == from->host) return true;
+    caseOnly = true;
   }
   if (hostIsDir(from->host) ? treeInUse(from->host) : hostInUse(from->host)) return false;
-  return hostRename(from->host, target);
+  return caseOnly ? hostRenameCase(from->host, target) : hostRename(from->host, target);
 }
 
 std::optional<std::uintmax_t> fileSize(std::string_view winPath) {

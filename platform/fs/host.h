@@ -63,6 +63,8 @@ bool retriedWhileHeld(const std::function<bool()>& attempt);
 // Another program holds a lock on some byte of the file.
 bool hostInUse(const stdfs::path& p);
 bool hostRename(const stdfs::path& from, const stdfs::path& to);  // never replaces
+// The same entry under its name in other letter case.
+bool hostRenameCase(const stdfs::path& from, const stdfs::path& to);
 bool hostDelete(const stdfs::path& p);
 
 }  // namespace platform::fs::detail
