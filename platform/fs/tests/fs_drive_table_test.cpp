@@ -7,29 +7,23 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <random>
 
 #include "core/failure.h"
 #include "core/text.h"
 #include "platform/fs/fs.h"
 #include "tests/support/disk_full.h"
+#include "tests/support/random_bytes.h"
 #include "tests/support/temp_drives.h"
 
 namespace fs = platform::fs;
 namespace stdfs = std::filesystem;
 using testing_support::FileSizeLimit;
+using testing_support::randomBytes;
 using testing_support::readHostFile;
 using testing_support::TempDrives;
 using testing_support::writeHostFile;
 
 namespace {
-
-std::string randomBytes(std::size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(gen() & 0xFF);
-  return s;
-}
 
 class FsDriveTable : public ::testing::Test {
  protected:

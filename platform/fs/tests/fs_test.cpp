@@ -5,16 +5,17 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <random>
 
 #include "core/failure.h"
 #include "core/text.h"
 #include "platform/fs/fs.h"
+#include "tests/support/random_bytes.h"
 #include "tests/support/temp_drives.h"
 
 namespace fs = platform::fs;
 namespace stdfs = std::filesystem;
 using testing_support::hostName;
+using testing_support::randomBytes;
 using testing_support::readHostFile;
 using testing_support::setHostChangeTime;
 using testing_support::TempDrives;
@@ -25,13 +26,6 @@ namespace {
 std::string allByteValues() {
   std::string s;
   for (int i = 0; i < 256; ++i) s += static_cast<char>(i);
-  return s;
-}
-
-std::string randomBytes(std::size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(gen() & 0xFF);
   return s;
 }
 
