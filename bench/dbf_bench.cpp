@@ -16,8 +16,8 @@
 //   open             a shared open of a table with two indexes of 10k, 100k and 1M rows
 //                    (the check at opening looks at the last rows only above 2,000) / the
 //                    same open of 1,000 rows
-//   safe append      append with two indexes on a table opened for safe writing (two disk
-//                    syncs per index change) / the same append without
+//   safe append      append with two indexes on a table opened for safe writing (disk
+//                    syncs where an index change moves pages) / the same append without
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
