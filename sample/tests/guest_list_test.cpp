@@ -234,6 +234,41 @@ TEST_F(SampleGuestListWorkTest, SearchDeleteANewGuestInTheEmptiedRecordAndPrint)
   EXPECT_EQ(run.wait(20s).how, t::Outcome::How::Returned);
 }
 
+// "Löschen" asks with "Nein" as the default: Enter keeps the guest, and the table's bytes
+// stay as they were.
+TEST_F(SampleGuestListWorkTest, EnterInTheDeleteQuestionKeepsTheGuest) {
+  t::MainRun run(runProgram);
+  gui::Control::Ref mainWindow = waitForMainWindow();
+  ASSERT_NE(mainWindow, nullptr);
+  gui::Control::Ref dialog = open(mainWindow, "Gästeliste"_w, "Gästeliste"_w);
+  ASSERT_NE(dialog, nullptr);
+  const auto guests = firstListWhen(dialog, [&](const ui::browse::ZBrowse& l) {
+    return l.shownRows().size() == 12 && t::findByCaption(dialog, "Löschen"_w) != nullptr;
+  });
+  ASSERT_TRUE(guests);
+  const std::string table = kDir + "gast.dbf";
+  const std::string before = platform::fs::readFile(table);
+
+  t::click(t::findByCaption(dialog, "Löschen"_w));
+  auto question = t::waitForBox();
+  ASSERT_TRUE(question.has_value());
+  EXPECT_EQ(question->text, "Gast Becker wirklich löschen?"_w);
+  EXPECT_EQ(question->defaultButton, "Nein");
+  ASSERT_TRUE(t::pressBoxKey(gui::key::kEnter));
+  ASSERT_TRUE(t::waitUntil([] { return !t::openBox().has_value(); }));
+  // The list goes on: a click that needs the program thread comes through once the answer is in.
+  t::markRow(guests, 2);
+  ASSERT_TRUE(t::waitUntil([&] { return guests->currentRow() == 2; }));
+  EXPECT_EQ(names(guests).front(), "Becker");
+  EXPECT_EQ(guests->shownRows().size(), 12u);
+  EXPECT_TRUE(platform::fs::readFile(table) == before) << "the guest table changed";
+
+  t::click(iconButton(dialog, 106));
+  ASSERT_TRUE(t::waitUntil([&] { return !dialog->isCreated(); }));
+  t::closeWindow(mainWindow);
+  EXPECT_EQ(run.wait(20s).how, t::Outcome::How::Returned);
+}
+
 }  // namespace
 
 namespace {
