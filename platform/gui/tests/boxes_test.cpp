@@ -83,6 +83,41 @@ TEST_F(BoxesTest, ClosingTheBoxAnswersCancelOrNo) {
   }
 }
 
+// The default button the box shows is the one Enter presses.
+TEST_F(BoxesTest, EnterPressesTheDefaultButton) {
+  struct Case {
+    bool withCancel;
+    int defaultAnswer;  // 0: a message box
+    const char* shown;
+    int answer;
+  };
+  const Case cases[] = {
+      {false, gui::kYes, "Ja", gui::kYes},
+      {false, gui::kNo, "Nein", gui::kNo},
+      {true, gui::kNo, "Nein", gui::kNo},
+      {true, gui::kCancel, "Abbrechen", gui::kCancel},
+      {false, 0, "OK", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    int answer = -1;
+    t::MainRun run([&] {
+      if (c.defaultAnswer == 0) {
+        gui::messageBox("Gespeichert", "Hinweis");
+        answer = 0;
+      } else {
+        answer = gui::confirmBox("Weiter ?", "Frage", c.withCancel, Value(), c.defaultAnswer);
+      }
+    });
+    auto box = t::waitForBox();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->defaultButton, c.shown);
+    ASSERT_TRUE(t::pressBoxKey(gui::key::kEnter));
+    EXPECT_EQ(run.wait().how, Outcome::How::Returned);
+    EXPECT_EQ(answer, c.answer);
+  }
+}
+
 TEST_F(BoxesTest, AMessageBoxBlocksOnlyItsCaller) {
   std::atomic<int> redraws{0};
   std::atomic<bool> stop{false};
