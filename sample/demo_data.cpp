@@ -3,6 +3,7 @@
 #include "platform/dbf/table.h"
 #include "platform/dbf/workarea.h"
 #include "platform/fs/fs.h"
+#include "sample/arrival_tables.h"
 #include "sample/guest_register.h"
 #include "sample/guest_tables.h"
 
@@ -113,6 +114,33 @@ struct Arrival {
 const Arrival kArrivals[] = {
     {2, "Koch", 12, 3}, {0, "Meier", 4, 7}, {5, "Wolf", 9, 2}, {1, "Huber", 21, 10}, {0, "Klein", 3, 1},
 };
+const dbf::FieldInfo kArrivalFields[] = {{"ANREISE", 'D', 8, 0}, {"NAME", 'C', 30, 0},
+                                         {"ZIMMER", 'N', 4, 0},  {"NAECHTE", 'N', 3, 0},
+                                         {"ABREISE", 'D', 8, 0}, {"FIRMA", 'C', 30, 0}};
+
+// An arrivals table written before the arrivals window existed lacks the day of departure.
+bool hasArrivalFields(const std::string& dir) {
+  dbf::Table t(dbf::hostPath(dir + "anmeld", ".dbf"), {.readOnly = true});
+  for (const auto& field : kArrivalFields)
+    if (t.fieldIndex(field.name) < 0) return false;
+  return true;
+}
+
+void writeArrivals(const std::string& dir) {
+  const auto path = dbf::hostPath(dir + "anmeld", ".dbf");
+  dbf::Table::create(path, std::vector<dbf::FieldInfo>(std::begin(kArrivalFields), std::end(kArrivalFields)));
+  dbf::Table t(path, {.exclusive = true});
+  const core::Date today = platform::clock::today();
+  for (const Arrival& a : kArrivals) {
+    t.append();
+    t.put("ANREISE", core::Value(today + a.inDays));
+    t.put("NAME", core::Value(a.name));
+    t.put("ZIMMER", core::Value(a.zimmer));
+    t.put("NAECHTE", core::Value(a.naechte));
+    t.put("ABREISE", core::Value(today + a.inDays + a.naechte));
+  }
+  t.commit();
+}
 }  // namespace
 
 void writeDemoData(const std::string& dir) {
@@ -140,21 +168,12 @@ void writeDemoData(const std::string& dir) {
   for (const IndexFile& index : kGuestIndexes)
     indexesMissing = indexesMissing || !platform::fs::fileExists(dir + index.name + ".ntx");
   if (guestsWritten || indexesMissing) buildGuestIndexes(dir);
-  if (!platform::fs::fileExists(dir + "anmeld.dbf")) {
-    dbf::Table::create(
-        dbf::hostPath(dir + "anmeld", ".dbf"),
-        {{"ANREISE", 'D', 8, 0}, {"NAME", 'C', 30, 0}, {"ZIMMER", 'N', 4, 0}, {"NAECHTE", 'N', 3, 0}});
-    dbf::Table t(dbf::hostPath(dir + "anmeld", ".dbf"), {.exclusive = true});
-    const core::Date today = platform::clock::today();
-    for (const Arrival& a : kArrivals) {
-      t.append();
-      t.put("ANREISE", core::Value(today + a.inDays));
-      t.put("NAME", core::Value(a.name));
-      t.put("ZIMMER", core::Value(a.zimmer));
-      t.put("NAECHTE", core::Value(a.naechte));
-    }
-    t.commit();
-  }
+  const bool arrivalsWritten = !platform::fs::fileExists(dir + "anmeld.dbf") || !hasArrivalFields(dir);
+  if (arrivalsWritten) writeArrivals(dir);
+  bool arrivalIndexesMissing = false;
+  for (const IndexFile& index : kArrivalIndexes)
+    arrivalIndexesMissing = arrivalIndexesMissing || !platform::fs::fileExists(dir + index.name + ".ntx");
+  if (arrivalsWritten || arrivalIndexesMissing) buildArrivalIndexes(dir);
 }
 
 }  // namespace sample

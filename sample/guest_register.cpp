@@ -21,6 +21,7 @@
 #include "platform/gui/boxes.h"
 #include "platform/gui/codes.h"
 #include "platform/gui/control.h"
+#include "sample/arrivals_window.h"
 #include "sample/data_check.h"
 #include "sample/dialog_parts.h"
 #include "sample/guest_card.h"
@@ -100,6 +101,7 @@ void startRegister(const std::string& dataDir) {
   g.declare("yTrace", trace);
   g.declare("yClickDate", false);
   g.declare("yinit", false);
+  g.declare("yAnmPlatz", Value());  // the arrivals window's last place and size
   data::setMessageSink([](const std::string& text, const std::string& title) {
     gui::messageBox(text, title, Value(mainWindow()));
   });
@@ -149,6 +151,7 @@ Value openMainWindow() {
          {380, 505}, action(openDataCheck),
          "Die Daten gegen ihren festgehaltenen Stand pr\xFC"
          "fen");
+  button(area, "Anreisen", {500, 505}, action(openArrivals), "Anreisen, Abreisen und Stammg\xE4ste");
   main->setHandler(gui::ev::kClose, action([main] { main->destroy(); }));
   showStatus("Bereit");
   installHotKeys(Value(main));
