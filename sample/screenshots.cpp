@@ -8,8 +8,10 @@
 // question when another workstation saved the guest meanwhile), sample_einstellungen_hilfe.png and
 // sample_hilfe_einstellungen.png (help opened with F1 over the modal settings), and the guest list (arrivals
 // sorted by the heading menu too) with its question and print preview, the web sync after an answer, the help
-// fetch's wait window and help text, the data check with its warning into OUTDIR; the demo data directory is
-// written into OUTDIR/data, a loopback server plays the update server.
+// fetch's wait window and help text, the data check with its warning, the arrivals window
+// (sample_anreisen.png, grown: sample_anreisen_gross.png) and its booking dialog (sample_neue_anmeldung.png)
+// into OUTDIR; the demo data directory is written into OUTDIR/data, a loopback server plays the update
+// server.
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -160,6 +162,32 @@ void saveNewDialogs(const platform::gui::Control::Ref& mainWindow, const std::fi
   std::this_thread::sleep_for(300ms);
   save(check, "sample_datenbestand.png");
   closeDialog(check);
+}
+
+// The arrivals window, the booking dialog over it (a firm's guest, so the firm's field shows), and
+// the window again after it grew.
+void saveArrivals(const Ref& mainWindow, const Save& save) {
+  t::click(t::findByCaption(mainWindow, "Anreisen"));
+  auto window = t::waitForWindow("Anreisen und Abreisen");
+  t::waitUntil([&] {
+    return window && t::findAll(window, [](const Ref& c) {
+                       return c->kind() == platform::gui::Kind::Browse;
+                     }).size() == 3;
+  });
+  std::this_thread::sleep_for(250ms);
+  save(window, "sample_anreisen.png");
+  t::click(t::findByCaption(window, "Neu"));
+  auto booking = t::waitForWindow("Neue Anmeldung");
+  t::waitUntil([&] { return booking && t::findByCaption(booking, "Firmengast") != nullptr; });
+  t::click(t::findByCaption(booking, "Firmengast"));
+  std::this_thread::sleep_for(250ms);
+  save(booking, "sample_neue_anmeldung.png");
+  closeDialog(booking);
+  window->setPosition({0, 0});
+  window->setSize({window->size().width + 50, window->size().height + 88});
+  std::this_thread::sleep_for(300ms);
+  save(window, "sample_anreisen_gross.png");
+  closeDialog(window);
 }
 
 // The guest card's question when another workstation saved the guest meanwhile: the other
@@ -402,6 +430,7 @@ int main(int argc, char** argv) {
     saveTwoWorkstations(mainWindow, dir, out, failures);
     saveHelpOverSettings(mainWindow, save, failures);
     saveNewDialogs(mainWindow, out, save);
+    saveArrivals(mainWindow, save);
     t::closeWindow(mainWindow);
     run.wait(10s);
     std::cout << (failures == 0 ? "written to " : "incomplete: ") << out.string() << "\n";
