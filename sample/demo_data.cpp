@@ -141,6 +141,29 @@ void writeArrivals(const std::string& dir) {
   }
   t.commit();
 }
+
+// The room types (table kat of the catalogue) by their sign.
+struct RoomType {
+  const char* sign;
+  const char* name;
+  double price;
+};
+const RoomType kRoomTypes[] = {
+    {"E", "Einzelzimmer", 68}, {"D", "Doppelzimmer", 98}, {"F", "Familienzimmer", 140}, {"S", "Suite", 180}};
+
+void writeRoomTypes(const std::string& dir) {
+  const auto path = dbf::hostPath(dir + "kat", ".dbf");
+  dbf::Table::create(path, {{"KUERZEL", 'C', 2, 0}, {"BEZEICH", 'C', 30, 0}, {"PREIS", 'N', 7, 2}});
+  dbf::Table t(path, {.exclusive = true});
+  for (const RoomType& r : kRoomTypes) {
+    t.append();
+    t.put("KUERZEL", core::Value(r.sign));
+    t.put("BEZEICH", core::Value(r.name));
+    t.put("PREIS", core::Value(r.price));
+  }
+  t.commit();
+  t.createIndex(dbf::hostPath(dir + "kat", ".ntx"), "KUERZEL");
+}
 }  // namespace
 
 void writeDemoData(const std::string& dir) {
@@ -174,6 +197,8 @@ void writeDemoData(const std::string& dir) {
   for (const IndexFile& index : kArrivalIndexes)
     arrivalIndexesMissing = arrivalIndexesMissing || !platform::fs::fileExists(dir + index.name + ".ntx");
   if (arrivalsWritten || arrivalIndexesMissing) buildArrivalIndexes(dir);
+  if (!platform::fs::fileExists(dir + "kat.dbf") || !platform::fs::fileExists(dir + "kat.ntx"))
+    writeRoomTypes(dir);
 }
 
 }  // namespace sample

@@ -28,6 +28,7 @@
 #include "sample/guest_list.h"
 #include "sample/help_fetch.h"
 #include "sample/help_index.h"
+#include "sample/room_types.h"
 #include "sample/runtime_errors.h"
 #include "sample/web_sync.h"
 #include "ui/classes/classes.h"
@@ -152,6 +153,7 @@ Value openMainWindow() {
          "Die Daten gegen ihren festgehaltenen Stand pr\xFC"
          "fen");
   button(area, "Anreisen", {500, 505}, action(openArrivals), "Anreisen, Abreisen und Stammg\xE4ste");
+  button(area, "Zimmerarten", {620, 505}, action(openRoomTypes), "Die Zimmerarten und ihre Preise");
   main->setHandler(gui::ev::kClose, action([main] { main->destroy(); }));
   showStatus("Bereit");
   installHotKeys(Value(main));

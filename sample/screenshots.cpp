@@ -190,6 +190,22 @@ void saveArrivals(const Ref& mainWindow, const Save& save) {
   closeDialog(window);
 }
 
+// The room types and the dialog for a new one.
+void saveRoomTypes(const Ref& mainWindow, const Save& save) {
+  t::click(t::findByCaption(mainWindow, "Zimmerarten"));
+  auto window = t::waitForWindow("Zimmerarten");
+  t::waitUntil([&] { return window && t::findByCaption(window, "Neu") != nullptr; });
+  std::this_thread::sleep_for(250ms);
+  save(window, "sample_zimmerarten.png");
+  t::click(t::findByCaption(window, "Neu"));
+  auto ask = t::waitForWindow("Neue Zimmerart");
+  t::waitUntil([&] { return ask && iconButton(ask, 106) != nullptr; });
+  std::this_thread::sleep_for(250ms);
+  save(ask, "sample_neue_zimmerart.png");
+  closeDialog(ask);
+  closeDialog(window);
+}
+
 // The guest card's question when another workstation saved the guest meanwhile: the other
 // workstation's write is made here, on the table file itself.
 void saveTwoWorkstations(const Ref& mainWindow, const std::string& dir, const std::filesystem::path& out,
@@ -431,6 +447,7 @@ int main(int argc, char** argv) {
     saveHelpOverSettings(mainWindow, save, failures);
     saveNewDialogs(mainWindow, out, save);
     saveArrivals(mainWindow, save);
+    saveRoomTypes(mainWindow, save);
     t::closeWindow(mainWindow);
     run.wait(10s);
     std::cout << (failures == 0 ? "written to " : "incomplete: ") << out.string() << "\n";
