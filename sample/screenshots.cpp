@@ -31,6 +31,7 @@
 #include "platform/gui/testing/gui_testing.h"
 #include "platform/thread/thread.h"
 #include "sample/guest_register.h"
+#include "sample/tests/demo_service.h"
 #include "sample/web_service.h"
 #include "tests/support/http_server.h"
 #include "ui/browse/zbrowse.h"
@@ -127,6 +128,8 @@ void saveNewDialogs(const platform::gui::Control::Ref& mainWindow, const std::fi
   t::waitUntil([&] { return t::findByCaption(sync, "Absenden") != nullptr; });
   t::click(t::findByCaption(sync, "Absenden"));
   t::waitUntil([&] { return t::findByCaption(sync, "ZOV-000001") != nullptr; });
+  t::click(t::findByCaption(sync, "Kundenstand"));
+  t::waitUntil([&] { return t::findByCaption(sync, "Gold") != nullptr; });
   std::this_thread::sleep_for(150ms);
   save(sync, "sample_web_abgleich.png");
   closeDialog(sync);
@@ -294,13 +297,7 @@ int main(int argc, char** argv) {
       std::filesystem::remove_all(e.path());
   }
   testing_support::HttpServer server;
-  server.setHandler(sample::kGuestSyncPath, [](const testing_support::HttpRequestRecord& request) {
-    testing_support::HttpReply reply;
-    reply.body =
-        core::toUtf8(sample::guestSyncAnswer(core::fromUtf8(request.body), platform::clock::today()));
-    reply.contentType = "text/xml; charset=UTF-8";
-    return reply;
-  });
+  sample_testing::serveWebService(server);
   // Slowly, so that the wait window stands long enough to be drawn.
   server.setTrickle(sample::kHelpPath, sample::guestListHelpText(), 64, 120ms);
   net::setUpdateServerUrl(server.baseUrl());
