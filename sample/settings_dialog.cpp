@@ -109,6 +109,9 @@ void openSettings() {
       if (auto* edit = dynamic_cast<gui::SingleLineEdit*>(c.get())) edit->setEditable(false);
       if (auto* spin = dynamic_cast<gui::SpinButton*>(c.get())) spin->setEditable(false);
     }
+    if (gui::Control::Ref button = gui::asControl(objectOf(a));
+        *released && button && button->kind() == gui::Kind::PushButton)
+      button->setEnabled(false);  // nothing left to give free
     showStatus(*released ? "Einstellungen gesichert und f\xFCr andere Arbeitspl\xE4tze freigegeben"
                          : "Einstellungen gesichert");
     return Value();

@@ -92,6 +92,7 @@ TEST_F(SampleSettingsTest, SichernGivesTheSettingsFreeWhileTheDialogStaysOpen) {
   EXPECT_TRUE(dialog->isCreated());
   EXPECT_EQ(stored("P1NAME"), "Haus Alpenrose");
   EXPECT_FALSE(name->editable()) << "only shown from now on";
+  EXPECT_FALSE(iconButton(dialog, 100)->isEnabled());
   testing_support::ChildProcess other(ZOV_CLAIM_SETTINGS, {drives.host(kDir).string(), sample::kSettingsSet});
   EXPECT_EQ(other.firstLine(), "claimed") << "free for the other workstation, the dialog still open";
   // Closed unchanged since, without a question.
