@@ -3,6 +3,7 @@
 #include "platform/dbf/table.h"
 #include "platform/dbf/workarea.h"
 #include "platform/fs/fs.h"
+#include "sample/arrival_tables.h"
 #include "sample/guest_register.h"
 #include "sample/guest_tables.h"
 
@@ -113,6 +114,56 @@ struct Arrival {
 const Arrival kArrivals[] = {
     {2, "Koch", 12, 3}, {0, "Meier", 4, 7}, {5, "Wolf", 9, 2}, {1, "Huber", 21, 10}, {0, "Klein", 3, 1},
 };
+const dbf::FieldInfo kArrivalFields[] = {{"ANREISE", 'D', 8, 0}, {"NAME", 'C', 30, 0},
+                                         {"ZIMMER", 'N', 4, 0},  {"NAECHTE", 'N', 3, 0},
+                                         {"ABREISE", 'D', 8, 0}, {"FIRMA", 'C', 30, 0}};
+
+// An arrivals table written before the arrivals window existed lacks the day of departure.
+bool hasArrivalFields(const std::string& dir) {
+  dbf::Table t(dbf::hostPath(dir + "anmeld", ".dbf"), {.readOnly = true});
+  for (const auto& field : kArrivalFields)
+    if (t.fieldIndex(field.name) < 0) return false;
+  return true;
+}
+
+void writeArrivals(const std::string& dir) {
+  const auto path = dbf::hostPath(dir + "anmeld", ".dbf");
+  dbf::Table::create(path, std::vector<dbf::FieldInfo>(std::begin(kArrivalFields), std::end(kArrivalFields)));
+  dbf::Table t(path, {.exclusive = true});
+  const core::Date today = platform::clock::today();
+  for (const Arrival& a : kArrivals) {
+    t.append();
+    t.put("ANREISE", core::Value(today + a.inDays));
+    t.put("NAME", core::Value(a.name));
+    t.put("ZIMMER", core::Value(a.zimmer));
+    t.put("NAECHTE", core::Value(a.naechte));
+    t.put("ABREISE", core::Value(today + a.inDays + a.naechte));
+  }
+  t.commit();
+}
+
+// The room types (table kat of the catalogue) by their sign.
+struct RoomType {
+  const char* sign;
+  const char* name;
+  double price;
+};
+const RoomType kRoomTypes[] = {
+    {"E", "Einzelzimmer", 68}, {"D", "Doppelzimmer", 98}, {"F", "Familienzimmer", 140}, {"S", "Suite", 180}};
+
+void writeRoomTypes(const std::string& dir) {
+  const auto path = dbf::hostPath(dir + "kat", ".dbf");
+  dbf::Table::create(path, {{"KUERZEL", 'C', 2, 0}, {"BEZEICH", 'C', 30, 0}, {"PREIS", 'N', 7, 2}});
+  dbf::Table t(path, {.exclusive = true});
+  for (const RoomType& r : kRoomTypes) {
+    t.append();
+    t.put("KUERZEL", core::Value(r.sign));
+    t.put("BEZEICH", core::Value(r.name));
+    t.put("PREIS", core::Value(r.price));
+  }
+  t.commit();
+  t.createIndex(dbf::hostPath(dir + "kat", ".ntx"), "KUERZEL");
+}
 }  // namespace
 
 void writeDemoData(const std::string& dir) {
@@ -140,21 +191,14 @@ void writeDemoData(const std::string& dir) {
   for (const IndexFile& index : kGuestIndexes)
     indexesMissing = indexesMissing || !platform::fs::fileExists(dir + index.name + ".ntx");
   if (guestsWritten || indexesMissing) buildGuestIndexes(dir);
-  if (!platform::fs::fileExists(dir + "anmeld.dbf")) {
-    dbf::Table::create(
-        dbf::hostPath(dir + "anmeld", ".dbf"),
-        {{"ANREISE", 'D', 8, 0}, {"NAME", 'C', 30, 0}, {"ZIMMER", 'N', 4, 0}, {"NAECHTE", 'N', 3, 0}});
-    dbf::Table t(dbf::hostPath(dir + "anmeld", ".dbf"), {.exclusive = true});
-    const core::Date today = platform::clock::today();
-    for (const Arrival& a : kArrivals) {
-      t.append();
-      t.put("ANREISE", core::Value(today + a.inDays));
-      t.put("NAME", core::Value(a.name));
-      t.put("ZIMMER", core::Value(a.zimmer));
-      t.put("NAECHTE", core::Value(a.naechte));
-    }
-    t.commit();
-  }
+  const bool arrivalsWritten = !platform::fs::fileExists(dir + "anmeld.dbf") || !hasArrivalFields(dir);
+  if (arrivalsWritten) writeArrivals(dir);
+  bool arrivalIndexesMissing = false;
+  for (const IndexFile& index : kArrivalIndexes)
+    arrivalIndexesMissing = arrivalIndexesMissing || !platform::fs::fileExists(dir + index.name + ".ntx");
+  if (arrivalsWritten || arrivalIndexesMissing) buildArrivalIndexes(dir);
+  if (!platform::fs::fileExists(dir + "kat.dbf") || !platform::fs::fileExists(dir + "kat.ntx"))
+    writeRoomTypes(dir);
 }
 
 }  // namespace sample

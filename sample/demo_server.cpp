@@ -32,6 +32,13 @@ int main(int argc, char** argv) {
     const std::string answer = sample::guestSyncAnswer(core::fromUtf8(request.body), today());
     response.set_content(core::toUtf8(answer), "text/xml; charset=UTF-8");
   });
+  server.Get(sample::kGuestStatusPath, [](const httplib::Request& request, httplib::Response& response) {
+    const std::string nr = request.has_param("nr") ? request.get_param_value("nr") : "";
+    response.set_content(sample::guestStatusAnswer("nr=" + nr), "text/xml");
+  });
+  server.Post(sample::kArrivalReportPath, [](const httplib::Request& request, httplib::Response& response) {
+    response.set_content(sample::arrivalReportAnswer(request.body), "text/plain");
+  });
   server.Get(sample::kHelpPath, [](const httplib::Request&, httplib::Response& response) {
     response.set_content(sample::guestListHelpText(), "text/plain; charset=windows-1252");
   });

@@ -22,12 +22,14 @@
 #include "platform/gui/boxes.h"
 #include "platform/gui/codes.h"
 #include "platform/gui/control.h"
+#include "sample/arrivals_window.h"
 #include "sample/data_check.h"
 #include "sample/dialog_parts.h"
 #include "sample/guest_card.h"
 #include "sample/guest_list.h"
 #include "sample/help_fetch.h"
 #include "sample/help_index.h"
+#include "sample/room_types.h"
 #include "sample/runtime_errors.h"
 #include "sample/web_sync.h"
 #include "ui/classes/classes.h"
@@ -101,6 +103,7 @@ void startRegister(const std::string& dataDir) {
   g.declare("yTrace", trace);
   g.declare("yClickDate", false);
   g.declare("yinit", false);
+  g.declare("yAnmPlatz", Value());  // the arrivals window's last place and size
   // The table layer's boxes, a rebuilt index among them; they stand over the main window.
   data::showInWindows();
   data::setMessageSink([](const std::string& text, const std::string& title) {
@@ -152,6 +155,8 @@ Value openMainWindow() {
          {380, 505}, action(openDataCheck),
          "Die Daten gegen ihren festgehaltenen Stand pr\xFC"
          "fen");
+  button(area, "Anreisen", {500, 505}, action(openArrivals), "Anreisen, Abreisen und Stammg\xE4ste");
+  button(area, "Zimmerarten", {620, 505}, action(openRoomTypes), "Die Zimmerarten und ihre Preise");
   main->setHandler(gui::ev::kClose, action([main] { main->destroy(); }));
   showStatus("Bereit");
   installHotKeys(Value(main));

@@ -8,8 +8,10 @@
 // question when another workstation saved the guest meanwhile), sample_einstellungen_hilfe.png and
 // sample_hilfe_einstellungen.png (help opened with F1 over the modal settings), and the guest list (arrivals
 // sorted by the heading menu too) with its question and print preview, the web sync after an answer, the help
-// fetch's wait window and help text, the data check with its warning into OUTDIR; the demo data directory is
-// written into OUTDIR/data, a loopback server plays the update server.
+// fetch's wait window and help text, the data check with its warning, the arrivals window
+// (sample_anreisen.png, grown: sample_anreisen_gross.png) and its booking dialog (sample_neue_anmeldung.png)
+// into OUTDIR; the demo data directory is written into OUTDIR/data, a loopback server plays the update
+// server.
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -29,6 +31,7 @@
 #include "platform/gui/testing/gui_testing.h"
 #include "platform/thread/thread.h"
 #include "sample/guest_register.h"
+#include "sample/tests/demo_service.h"
 #include "sample/web_service.h"
 #include "tests/support/http_server.h"
 #include "ui/browse/zbrowse.h"
@@ -125,6 +128,8 @@ void saveNewDialogs(const platform::gui::Control::Ref& mainWindow, const std::fi
   t::waitUntil([&] { return t::findByCaption(sync, "Absenden") != nullptr; });
   t::click(t::findByCaption(sync, "Absenden"));
   t::waitUntil([&] { return t::findByCaption(sync, "ZOV-000001") != nullptr; });
+  t::click(t::findByCaption(sync, "Kundenstand"));
+  t::waitUntil([&] { return t::findByCaption(sync, "Gold") != nullptr; });
   std::this_thread::sleep_for(150ms);
   save(sync, "sample_web_abgleich.png");
   closeDialog(sync);
@@ -160,6 +165,48 @@ void saveNewDialogs(const platform::gui::Control::Ref& mainWindow, const std::fi
   std::this_thread::sleep_for(300ms);
   save(check, "sample_datenbestand.png");
   closeDialog(check);
+}
+
+// The arrivals window, the booking dialog over it (a firm's guest, so the firm's field shows), and
+// the window again after it grew.
+void saveArrivals(const Ref& mainWindow, const Save& save) {
+  t::click(t::findByCaption(mainWindow, "Anreisen"));
+  auto window = t::waitForWindow("Anreisen und Abreisen");
+  t::waitUntil([&] {
+    return window && t::findAll(window, [](const Ref& c) {
+                       return c->kind() == platform::gui::Kind::Browse;
+                     }).size() == 3;
+  });
+  std::this_thread::sleep_for(250ms);
+  save(window, "sample_anreisen.png");
+  t::click(t::findByCaption(window, "Neu"));
+  auto booking = t::waitForWindow("Neue Anmeldung");
+  t::waitUntil([&] { return booking && t::findByCaption(booking, "Firmengast") != nullptr; });
+  t::click(t::findByCaption(booking, "Firmengast"));
+  std::this_thread::sleep_for(250ms);
+  save(booking, "sample_neue_anmeldung.png");
+  closeDialog(booking);
+  window->setPosition({0, 0});
+  window->setSize({window->size().width + 50, window->size().height + 88});
+  std::this_thread::sleep_for(300ms);
+  save(window, "sample_anreisen_gross.png");
+  closeDialog(window);
+}
+
+// The room types and the dialog for a new one.
+void saveRoomTypes(const Ref& mainWindow, const Save& save) {
+  t::click(t::findByCaption(mainWindow, "Zimmerarten"));
+  auto window = t::waitForWindow("Zimmerarten");
+  t::waitUntil([&] { return window && t::findByCaption(window, "Neu") != nullptr; });
+  std::this_thread::sleep_for(250ms);
+  save(window, "sample_zimmerarten.png");
+  t::click(t::findByCaption(window, "Neu"));
+  auto ask = t::waitForWindow("Neue Zimmerart");
+  t::waitUntil([&] { return ask && iconButton(ask, 106) != nullptr; });
+  std::this_thread::sleep_for(250ms);
+  save(ask, "sample_neue_zimmerart.png");
+  closeDialog(ask);
+  closeDialog(window);
 }
 
 // The guest card's question when another workstation saved the guest meanwhile: the other
@@ -250,13 +297,7 @@ int main(int argc, char** argv) {
       std::filesystem::remove_all(e.path());
   }
   testing_support::HttpServer server;
-  server.setHandler(sample::kGuestSyncPath, [](const testing_support::HttpRequestRecord& request) {
-    testing_support::HttpReply reply;
-    reply.body =
-        core::toUtf8(sample::guestSyncAnswer(core::fromUtf8(request.body), platform::clock::today()));
-    reply.contentType = "text/xml; charset=UTF-8";
-    return reply;
-  });
+  sample_testing::serveWebService(server);
   // Slowly, so that the wait window stands long enough to be drawn.
   server.setTrickle(sample::kHelpPath, sample::guestListHelpText(), 64, 120ms);
   net::setUpdateServerUrl(server.baseUrl());
@@ -402,6 +443,8 @@ int main(int argc, char** argv) {
     saveTwoWorkstations(mainWindow, dir, out, failures);
     saveHelpOverSettings(mainWindow, save, failures);
     saveNewDialogs(mainWindow, out, save);
+    saveArrivals(mainWindow, save);
+    saveRoomTypes(mainWindow, save);
     t::closeWindow(mainWindow);
     run.wait(10s);
     std::cout << (failures == 0 ? "written to " : "incomplete: ") << out.string() << "\n";

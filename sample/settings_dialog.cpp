@@ -2,7 +2,10 @@
 // town and number of rooms of the settings table. The set "EINST" is claimed with Par_Enq, so
 // a second running copy is refused; closing the dialog closes the claim's work area.
 //
-//   OK (105, Enter)           saves and closes
+//   Sichern (100)             saves at once and gives the set free (Par_Deq): another
+//                             workstation may edit the settings while this dialog still shows
+//                             them, read-only from then on
+//   OK (105, Enter)           saves and closes (after Sichern: closes)
 //   Abbrechen (106, Esc, the window's close button)
 //                             closes; after a change it asks first whether to save
 //   Hilfe (140, F1)           the help topic of the dialog
@@ -76,25 +79,50 @@ void store(const Value& dialog) {
 
 void openSettings() {
   auto saved = std::make_shared<bool>(false);
+  auto released = std::make_shared<bool>(false);
   const Value save(core::Callback([saved](const std::vector<Value>& a) {
     store(fw::XP_MAINWIN(objectOf(a)));
     *saved = true;
     return Value(true);
   }));
-  const Value ok(core::Callback([save](const std::vector<Value>& a) {
-    save.call(a);
+  const Value ok(core::Callback([save, released](const std::vector<Value>& a) {
+    if (!*released) save.call(a);
     fw::XMODAL_CL(objectOf(a));
     return Value();
   }));
-  const Value cancel(core::Callback([save](const std::vector<Value>& a) {
-    fw::XCP_BACK(objectOf(a), Value(), Value(), save);
+  const Value cancel(core::Callback([save, released](const std::vector<Value>& a) {
+    if (*released)
+      fw::XMODAL_CL(objectOf(a));  // saved already, nothing left to ask
+    else
+      fw::XCP_BACK(objectOf(a), Value(), Value(), save);
+    return Value();
+  }));
+  // Saved now, and the set given free; the fields only show the settings from then on.
+  const Value saveAndRelease(core::Callback([save, released](const std::vector<Value>& a) {
+    if (*released) return Value();
+    const Value dialog = fw::XP_MAINWIN(objectOf(a));
+    save.call(a);
+    *released = ui::classes::Par_Deq(gui::requireControl(dialog)->cargo());
+    const Value fields = fw::XP_CHILD(dialog, "E-FELD");
+    for (const Value& field : fields.elements()) {
+      gui::Control::Ref c = gui::asControl(field);
+      if (auto* edit = dynamic_cast<gui::SingleLineEdit*>(c.get())) edit->setEditable(false);
+      if (auto* spin = dynamic_cast<gui::SpinButton*>(c.get())) spin->setEditable(false);
+    }
+    if (gui::Control::Ref button = gui::asControl(objectOf(a));
+        *released && button && button->kind() == gui::Kind::PushButton)
+      button->setEnabled(false);  // nothing left to give free
+    showStatus(*released ? "Einstellungen gesichert und f\xFCr andere Arbeitspl\xE4tze freigegeben"
+                         : "Einstellungen gesichert");
     return Value();
   }));
   const Value help(core::Callback([](const std::vector<Value>&) {
     showHelpTopic(kHelpSettings);
     return Value();
   }));
-  const Value keys = core::arr(core::arr(140, help, Value(), "Hilfe zu den Einstellungen"));
+  const Value keys = core::arr(
+      core::arr(100, saveAndRelease, Value(), "Sichern und f\xFCr andere Arbeitspl\xE4tze freigeben"),
+      core::arr(140, help, Value(), "Hilfe zu den Einstellungen"));
   const Value dlg = fw::XMODAL(core::globals().getOr("yMDI", Value()), "Einstellungen",
                                core::arr(440, 250, "F"), "C", keys, ok, cancel, false);
   auto dialog = gui::requireControl(dlg);
@@ -130,7 +158,7 @@ void openSettings() {
   dialog->setFocus();  // a window shown after it was made takes the focus itself first
   fw::XP_FOCUS(Value(name));
   runWindow(dlg);
-  showStatus(*saved ? "Einstellungen gesichert" : "Einstellungen nicht gesichert");
+  if (!*released) showStatus(*saved ? "Einstellungen gesichert" : "Einstellungen nicht gesichert");
 }
 
 }  // namespace sample

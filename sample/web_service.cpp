@@ -1,5 +1,6 @@
 #include "sample/web_service.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/text.h"
@@ -30,6 +31,39 @@ std::string guestSyncAnswer(const std::string& request, const core::Date& today)
          net::XXML_ELT("stand", core::Value(today)) +
          net::XXML_ELT("punkte", core::Value(std::floor(umsatz / 10))) + net::XXML_ELT("meldung", message) +
          "</antwort>";
+}
+
+namespace {
+
+// The value of a name in form data or a query ("a=1&b=2"); "" when it is missing.
+std::string formValue(const std::string& form, const std::string& name) {
+  std::size_t at = 0;
+  while (at <= form.size()) {
+    const std::size_t end = std::min(form.find('&', at), form.size());
+    const std::string pair = form.substr(at, end - at);
+    if (core::startsWith(pair, name + "=")) return pair.substr(name.size() + 1);
+    at = end + 1;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string guestStatusAnswer(const std::string& query) {
+  const long nr = std::lround(core::val(formValue(query, "nr")));
+  if (nr <= 0) return "<status><meldung>Keine Gastnummer</meldung></status>";
+  const core::Date since = core::Date::fromYmd(2010 + static_cast<int>(nr % 16), 4, 1);
+  return "<status><OK/><kunde nr=\"ZOV-" + core::padLeft(std::to_string(nr), 6, '0') + "\" seit=\"" +
+         net::XXML_DAT(since) + "\" stufe=\"" + (nr % 2 == 1 ? "Gold" : "Silber") + "\"/></status>";
+}
+
+std::string arrivalReportAnswer(const std::string& body) {
+  const core::Date anreise = core::Date::fromDtos(core::replaceAll(formValue(body, "anreise"), "-", ""));
+  const core::Date abreise = core::Date::fromDtos(core::replaceAll(formValue(body, "abreise"), "-", ""));
+  if (formValue(body, "aktion") != "anreise" || core::val(formValue(body, "nr")) <= 0)
+    return "FEHLER: kein Gast";
+  if (anreise.empty() || abreise.empty() || abreise.dtos() < anreise.dtos()) return "FEHLER: Tage fehlen";
+  return "==OK==";
 }
 
 std::string guestListHelpText() {

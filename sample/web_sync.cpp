@@ -35,12 +35,13 @@ struct Guest {
   double nr = 0;
   std::string name, vorname, ort;
   double umsatz = 0;
+  core::Date anreise, abreise;
 };
 
 struct WebSync {
   Value dialog;
   Guest guest;
-  gui::Control::Ref kundennr, stand, punkte, meldung;
+  gui::Control::Ref kundennr, stand, punkte, meldung, seit, stufe;
 };
 
 Guest currentGuest() {
@@ -61,6 +62,8 @@ Guest currentGuest() {
     g.vorname = core::rtrim(t.get("VORNAME").text());
     g.ort = core::rtrim(t.get("ORT").text());
     g.umsatz = t.get("UMSATZ").numberOr(0);
+    g.anreise = t.get("ANREISE").date();
+    g.abreise = t.get("ABREISE").date();
   }
   dbf::closeArea();
   dbf::select(previous);
@@ -95,6 +98,55 @@ void send(WebSync& sync) {
   showStatus("Gast " + sync.guest.name + " abgeglichen");
 }
 
+// The customer record the service keeps, asked for with a GET of the guest's number; the
+// answer carries it in the attributes of <kunde>.
+void askStatus(WebSync& sync) {
+  net::ExchangeResult result;
+  net::ExchangeOptions options;
+  options.modePrefix = "#GET#";
+  const std::string query = "?nr=" + core::alltrim(core::str(sync.guest.nr, 6));
+  net::XHTTP_POST(net::updateServerUrl() + kGuestStatusPath, query, result, options);
+  if (result.errorCode != 0) {
+    showStatus("Der Web-Dienst hat nicht geantwortet", "E");
+    return;
+  }
+  if (!result.markFound) {
+    showStatus("Der Web-Dienst kennt den Gast nicht", "W");
+    return;
+  }
+  const core::Date since = net::XXML_DET1(result.answer, "kunde", arr("seit", "D")).date();
+  sync.seit->setValue(Value(since.empty() ? std::string() : since.toText()));
+  sync.stufe->setValue(net::XXML_DET1(result.answer, "kunde", "stufe"));
+  sync.kundennr->setValue(net::XXML_DET1(result.answer, "kunde", "nr"));
+  showStatus("Kundenstand von " + sync.guest.name + " abgefragt");
+}
+
+// The guest's stay announced to the service as form data; it answers with the bare mark.
+void reportArrival(WebSync& sync) {
+  const Guest& g = sync.guest;
+  if (g.anreise.empty()) {
+    showStatus("Der Gast hat keinen Tag der Anreise", "W");
+    return;
+  }
+  net::ExchangeResult result;
+  net::ExchangeOptions options;
+  options.modePrefix = "aktion=anreise&";
+  options.successMark = "==OK==";
+  const std::string form = "nr=" + core::alltrim(core::str(g.nr, 6)) +
+                           "&anreise=" + net::XXML_DAT(g.anreise) + "&abreise=" + net::XXML_DAT(g.abreise);
+  net::XHTTP_POST(net::updateServerUrl() + kArrivalReportPath, form, result, options);
+  if (result.errorCode != 0) {
+    showStatus("Der Web-Dienst hat nicht geantwortet", "E");
+    return;
+  }
+  if (!result.markFound) {
+    sync.meldung->setValue(Value(core::alltrim(result.answer)));
+    showStatus("Der Web-Dienst hat die Anreise nicht angenommen", "W");
+    return;
+  }
+  showStatus("Anreise von " + g.name + " am " + g.anreise.toText() + " gemeldet");
+}
+
 }  // namespace
 
 void openWebSync() {
@@ -105,8 +157,16 @@ void openWebSync() {
                                if (auto s = weak.lock()) send(*s);
                              }),
                              gui::key::kEnter, "Den Gast an den Web-Dienst senden"),
+                         arr("Kundenstand", action([weak] {
+                               if (auto s = weak.lock()) askStatus(*s);
+                             }),
+                             Value(), "Den Kundenstand des Gastes beim Web-Dienst abfragen"),
+                         arr("Melden", action([weak] {
+                               if (auto s = weak.lock()) reportArrival(*s);
+                             }),
+                             Value(), "Die Anreise des Gastes dem Web-Dienst melden"),
                          arr("106_", closeAction(), gui::key::kEscape, "Fenster schließen"_w));
-  sync->dialog = fw::XDLG(Value(mainWindow()), "Web-Abgleich", arr(520, 360, "F"), "C", keys);
+  sync->dialog = fw::XDLG(Value(mainWindow()), "Web-Abgleich", arr(520, 410, "F"), "C", keys);
   gui::Control::Ref area = areaOf(sync->dialog);
   fw::XPUSH(Value(area), keys);
   const int top = area->size().height - 30;
@@ -129,6 +189,8 @@ void openWebSync() {
   sync->stand = labelledEdit(area, "Abgeglichen am", {20, y - 24}, 120, 140);
   sync->punkte = labelledEdit(area, "Bonuspunkte", {20, y - 48}, 120, 140);
   sync->meldung = labelledEdit(area, "Meldung", {20, y - 72}, 120, 370);
+  sync->seit = labelledEdit(area, "Kunde seit", {20, y - 96}, 120, 140);
+  sync->stufe = labelledEdit(area, "Stufe", {20, y - 120}, 120, 140);
 
   // The exchange log is the program's setting; the switch shows and changes it.
   auto log = gui::CheckBox::make(area);

@@ -118,8 +118,11 @@ TEST_F(SampleFrameworkTest, TheSettingsAreAModalDialogWithOkCancelAndHelpInItsBa
   EXPECT_TRUE(std::static_pointer_cast<gui::Dialog>(dialog)->isModal());
   auto bar =
       t::findAll(dialog, [](const gui::Control::Ref& c) { return c->kind() == gui::Kind::PushButton; });
-  ASSERT_EQ(bar.size(), 3u);
+  ASSERT_EQ(bar.size(), 4u);
   const int W = std::static_pointer_cast<gui::Dialog>(dialog)->drawingArea()->size().width;
+  EXPECT_EQ(bar[0]->bitmapCaption(), 100);
+  EXPECT_EQ(bar[0]->position(), (gui::Point{W - 132, 10}));
+  bar.erase(bar.begin());  // "Sichern": its own test in settings_test.cpp
   EXPECT_EQ(bar[0]->bitmapCaption(), 140);
   EXPECT_EQ(bar[0]->position(), (gui::Point{W - 99, 10}));
   EXPECT_EQ(bar[1]->bitmapCaption(), 105);

@@ -64,6 +64,45 @@ TEST_F(SampleSettingsTest, TheOperatorChangesTheTownAndTheSettingsTableHoldsIt) 
   EXPECT_EQ(other.firstLine(), "claimed");
 }
 
+// "Sichern" writes the settings and gives the set free while the dialog still shows them: another
+// workstation may claim them at once, and this dialog only shows them from then on.
+TEST_F(SampleSettingsTest, SichernGivesTheSettingsFreeWhileTheDialogStaysOpen) {
+  t::MainRun run(openFromMainWindow);
+  gui::Control::Ref dialog = t::waitForWindow("Einstellungen");
+  ASSERT_NE(dialog, nullptr);
+  std::vector<gui::Control::Ref> edits;
+  ASSERT_TRUE(t::waitUntil([&] {
+    edits =
+        t::findAll(dialog, [](const gui::Control::Ref& c) { return c->kind() == gui::Kind::SingleLineEdit; });
+    return iconButton(dialog, 100) != nullptr && edits.size() == 2 && edits[0]->hasFocus();
+  }));
+  auto name = std::static_pointer_cast<gui::SingleLineEdit>(edits[0]);
+  name->setMarked(1, 100);
+  t::typeText(name, "Haus Alpenrose");
+  ASSERT_TRUE(t::waitUntil([&] { return t::shownText(name) == "Haus Alpenrose"; }));
+  {
+    testing_support::ChildProcess other(ZOV_CLAIM_SETTINGS,
+                                        {drives.host(kDir).string(), sample::kSettingsSet});
+    EXPECT_EQ(other.firstLine(), "refused") << "claimed while the dialog is open";
+  }
+  t::click(iconButton(dialog, 100));
+  ASSERT_TRUE(t::waitUntil([] {
+    return statusLine() == "Einstellungen gesichert und f\xFCr andere Arbeitspl\xE4tze freigegeben";
+  })) << statusLine();
+  EXPECT_TRUE(dialog->isCreated());
+  EXPECT_EQ(stored("P1NAME"), "Haus Alpenrose");
+  EXPECT_FALSE(name->editable()) << "only shown from now on";
+  EXPECT_FALSE(iconButton(dialog, 100)->isEnabled());
+  testing_support::ChildProcess other(ZOV_CLAIM_SETTINGS, {drives.host(kDir).string(), sample::kSettingsSet});
+  EXPECT_EQ(other.firstLine(), "claimed") << "free for the other workstation, the dialog still open";
+  // Closed unchanged since, without a question.
+  const int boxes = t::boxesShown();
+  t::click(iconButton(dialog, 106));
+  ASSERT_EQ(run.wait(20s).how, t::Outcome::How::Returned);
+  EXPECT_EQ(t::boxesShown(), boxes);
+  EXPECT_FALSE(dialog->isCreated());
+}
+
 TEST_F(SampleSettingsTest, ASecondRunningCopyIsRefusedWithAMessage) {
   testing_support::ChildProcess first(ZOV_CLAIM_SETTINGS, {drives.host(kDir).string(), sample::kSettingsSet});
   ASSERT_EQ(first.firstLine(), "claimed");
