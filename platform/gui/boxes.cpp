@@ -92,6 +92,7 @@ void waitFor(const std::shared_ptr<Answer>& answer, const std::function<void()>&
     return;
   }
   detail::runOnGui(show);
+  eventsInHandWait();
   try {
     for (;;) {
       {

@@ -322,9 +322,6 @@ Control::Ref findByCaption(const Control::Ref& root, const std::string& caption)
 }
 
 void click(const Control::Ref& control) {
-  // The window layer does not yet hold a click behind the keys it holds for a field: the
-  // driver's operator lets those keys go in first.
-  waitUntil([] { return keysHeldBack() == 0; });
   onGui([&] {
     QWidget* w = widgetOf(control);
     // A check box takes clicks on its box and text only: click the box.
@@ -382,9 +379,9 @@ void inOneTurn(const std::function<void()>& actions) {
   onGui([&] { actions(); });
 }
 
-int keysHeldBack() {
+int inputHeldBack() {
   int n = 0;
-  onGui([&] { n = detail::heldKeyCount(); });
+  onGui([&] { n = detail::heldInputCount(); });
   return n;
 }
 

@@ -131,8 +131,8 @@ void pressKey(const Control::Ref& control, int toolkitKey, int toolkitModifiers 
 // piles up while the program thread is busy.
 void inOneTurn(const std::function<void()>& actions);
 // How many typed keys the window thread holds back until the program has handled the key
-// before them in their field.
-int keysHeldBack();
+// before them in their field, with the clicks and other input held behind such keys.
+int inputHeldBack();
 // A named key given by its program key code (key::kUp, key::kEnter, key::kF1 ...) pressed on
 // the control.
 void pressProgramKey(const Control::Ref& control, int keyCode);

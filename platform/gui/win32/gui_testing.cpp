@@ -485,8 +485,8 @@ void inOneTurn(const std::function<void()>& actions) {
   if (tBatchWindow != nullptr) flush(tBatchWindow);
 }
 
-// The Win32 layer hands every key to its field at once; it holds none back.
-int keysHeldBack() {
+// The Win32 layer hands every key and click to its control at once; it holds none back.
+int inputHeldBack() {
   return 0;
 }
 
