@@ -283,6 +283,176 @@ TEST_F(GuestCardTest, AGuestSavedAtAnotherWorkstationMeanwhile) {
   }
 }
 
+// The card's page with that caption brought to the front, as a click on its tab does.
+gui::Control::Ref showPage(const gui::Control::Ref& card, const std::string& caption) {
+  auto pages = t::findAll(card, [&](const gui::Control::Ref& c) {
+    return c->kind() == gui::Kind::TabPage && c->caption() == caption;
+  });
+  if (pages.empty()) return nullptr;
+  auto page = std::static_pointer_cast<gui::TabPage>(pages.front());
+  page->postEvent(gui::ev::kTabActivate);
+  return t::waitUntil([&] { return !page->isMinimized(); }) ? page : nullptr;
+}
+
+// Everything in an edit or a combo box's entry marked, so that typing replaces it.
+void markAll(const gui::Control::Ref& f) {
+  if (auto* e = dynamic_cast<gui::SingleLineEdit*>(f.get()))
+    e->setMarked(1, 1000);
+  else if (f->kind() == gui::Kind::ComboBox)
+    t::pressKey(f, kToolkitA, kToolkitCtrl, "\x01");
+}
+
+// The raw bytes of a record as they stand in the table file.
+std::string recordBytes(const std::filesystem::path& dbf, std::uint32_t rec) {
+  dbf::Table t(dbf, {.readOnly = true});
+  const auto& h = t.header();
+  std::ifstream in(dbf, std::ios::binary);
+  std::string bytes(h.recordLength, '\0');
+  in.seekg(static_cast<std::streamoff>(h.headerLength + (rec - 1) * h.recordLength));
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+// The keys the operator types into the card, field by field, one of every kind that takes
+// keys; and the clicks for the kinds that take none.
+struct Typed {
+  const char* field;
+  const char* keys;
+};
+const Typed kGuestPageKeys[] = {
+    {"GAST->NAME", "huber"},        // C, its first letter made a capital
+    {"GAST->LAND", "Schweiz"},      // editable combo box
+    {"GAST->ZIMMER", "201"},        // P, typed as well as picked
+    {"GAST->NAECHTE", "5"},         // S, typed as well as spun
+    {"GAST->UMSATZ", "12345,6"},    // N with grouping and comma
+    {"GAST->KINDER", "2"},          // N1
+    {"GAST->ERSTBES", "2015"},      // N2
+    {"GAST->ANK_STD", "18"},        // N3
+    {"GAST->ANREISE", "24122026"},  // D
+    {"GAST->ABREISE", "27122026"},  // D1
+    {"GAST->GEBURT", "12051960"},   // D2
+    {"GAST->JAHRTAG", "1205"},      // D3
+    {"GAST->NOTIZ", "Allergie"},    // M
+};
+const Typed kMorePageKeys[] = {
+    {"GAST->KENNZ", "oa-zv 77"},     // capitals "A"
+    {"GAST->TELEFON", "0831 2233"},  // "V": its own check on every key
+    {"GAST->RABATT", "10"},          // S with a step of 5
+};
+
+// Every kind of field typed into with the keys piled up, as when the operator types on while
+// the program is busy, then saved: each field ends as if typed slowly, and the table holds the
+// same bytes as after slow typing.
+TEST_F(GuestCardTest, KeysTypedAheadIntoEveryKindOfFieldAreAllSaved) {
+  struct Result {
+    std::map<std::string, std::string> shown;
+    std::string record, note;
+  };
+  auto fill = [&](bool typedAhead) -> Result {
+    Result r;
+    t::resetProgram();
+    for (const char* file : {"gast.dbf", "gast.dbt", "gast.ntx", "gast_nr.ntx"})
+      platform::fs::deleteFile(kDir + file);
+    sample::writeDemoData(kDir);
+    sample::startRegister(kDir);
+    gui::Control::Ref card = openCard();
+    if (!card) return r;
+    auto type = [&](const Typed* begin, const Typed* end) {
+      auto keys = [&] {
+        for (const Typed* k = begin; k != end; ++k) {
+          gui::Control::Ref f = field(card, k->field);
+          if (!f) {
+            ADD_FAILURE() << "the card has no field " << k->field;
+            continue;
+          }
+          markAll(f);
+          t::typeText(f, k->keys);
+        }
+      };
+      if (typedAhead) {
+        t::inOneTurn(keys);
+      } else {
+        // Slowly: one key, then time for the program thread to take it, then the next.
+        for (const Typed* k = begin; k != end; ++k) {
+          gui::Control::Ref f = field(card, k->field);
+          if (!f) continue;
+          markAll(f);
+          for (const char c : std::string(k->keys)) {
+            t::typeText(f, std::string(1, c));
+            std::this_thread::sleep_for(60ms);
+          }
+        }
+      }
+      // Read once the window layer holds none of the keys back any more.
+      EXPECT_TRUE(t::waitUntil([] { return t::inputHeldBack() == 0; }));
+      for (const Typed* k = begin; k != end; ++k) {
+        std::string text;
+        t::waitUntil([&] { return !(text = shown(field(card, k->field))).empty(); }, 2s);
+        r.shown[k->field] = text;
+      }
+    };
+    type(std::begin(kGuestPageKeys), std::end(kGuestPageKeys));
+    if (!showPage(card, "Weitere Angaben")) return r;
+    type(std::begin(kMorePageKeys), std::end(kMorePageKeys));
+    t::clickRadioRow(field(card, "GAST->ANREDE"), 2);   // R0
+    t::clickRadioRow(field(card, "GAST->VERPFL"), 3);   // R2
+    t::clickRadioRow(field(card, "GAST->SPRACHE"), 3);  // R3
+    t::click(field(card, "GAST->MELDEQ"));              // J with "hoch" / "quer"
+    t::click(t::findByCaption(card, "Sichern"));
+    const t::Outcome end = run->wait(20s);
+    if (end.how != t::Outcome::How::Returned || !saved) return r;
+    r.record = recordBytes(dbf::hostPath(kDir + "gast", ".dbf"), 1);
+    dbf::Table gast(dbf::hostPath(kDir + "gast", ".dbf"), {.readOnly = true});
+    gast.goTo(1);
+    r.note = gast.get("NOTIZ").textOr("");
+    return r;
+  };
+  const Result slowly = fill(false);
+  ASSERT_FALSE(slowly.record.empty()) << "typed slowly and saved";
+  {
+    // What slow typing gives, as the operator expects it.
+    dbf::Table gast(dbf::hostPath(kDir + "gast", ".dbf"), {.readOnly = true});
+    gast.goTo(1);
+    const std::pair<const char*, std::string> texts[] = {
+        {"NAME", "Huber"},   {"LAND", "CH"},        {"ZIMMER", "201"},        {"GEBURT", "12051960"},
+        {"JAHRTAG", "1205"}, {"KENNZ", "OA-ZV 77"}, {"TELEFON", "0831 2233"}, {"ANREDE", "F"},
+        {"VERPFL", "H"},     {"SPRACHE", "I"},      {"ZAHLART", "2"},
+    };
+    for (const auto& [name, text] : texts) EXPECT_EQ(core::rtrim(gast.get(name).text()), text) << name;
+    const std::pair<const char*, double> numbers[] = {{"NAECHTE", 5},    {"UMSATZ", 12345.6}, {"KINDER", 2},
+                                                      {"ERSTBES", 2015}, {"ANK_STD", 18},     {"RABATT", 10}};
+    for (const auto& [name, number] : numbers) EXPECT_EQ(gast.get(name).number(), number) << name;
+    EXPECT_TRUE(gast.get("ANREISE").date() == core::Date::fromYmd(2026, 12, 24));
+    EXPECT_TRUE(gast.get("ABREISE").date() == core::Date::fromYmd(2026, 12, 27));
+    EXPECT_TRUE(gast.get("MELDEQ").logical()) << "switched over";
+  }
+  const Result ahead = fill(true);
+  for (const auto& [name, text] : slowly.shown) EXPECT_EQ(ahead.shown.at(name), text) << name;
+  EXPECT_EQ(ahead.record, slowly.record) << "the same bytes in the table";
+  EXPECT_EQ(ahead.note, slowly.note);
+}
+
+// A guest of the last century opened and saved without a change: not one byte of the record
+// changes (no year moved into this century, no list text written over its key).
+TEST_F(GuestCardTest, AnOldGuestSavedUnchangedKeepsEveryByte) {
+  const auto file = dbf::hostPath(kDir + "gast", ".dbf");
+  const std::string before = recordBytes(file, sample::kOldGuest);
+  core::globals().set("yGast", Value(static_cast<double>(sample::kOldGuest)));
+  gui::Control::Ref card = openCard();
+  ASSERT_TRUE(card);
+  EXPECT_EQ(t::shownText(field(card, "GAST->NAME")), "Neumann");
+  EXPECT_EQ(t::shownText(field(card, "GAST->ERSTBES")), "1995");
+  EXPECT_EQ(t::shownText(field(card, "GAST->GEBURT")), "17.04.1938");
+  t::click(t::findByCaption(card, "Sichern"));
+  const t::Outcome end = run->wait(20s);
+  ASSERT_EQ(end.how, t::Outcome::How::Returned) << end.describe();
+  EXPECT_EQ(recordBytes(file, sample::kOldGuest), before);
+  dbf::Table gast(file, {.readOnly = true});
+  gast.goTo(sample::kOldGuest);
+  EXPECT_TRUE(gast.get("ANREISE").date() == core::Date::fromYmd(1998, 12, 28));
+  EXPECT_TRUE(gast.get("ABREISE").date() == core::Date::fromYmd(1999, 1, 2));
+}
+
 // "Datum" beside the note puts today's date into it at the cursor; the card then counts as
 // changed and asks before it is left.
 TEST_F(GuestCardTest, TheDateButtonWritesTodayIntoTheNote) {

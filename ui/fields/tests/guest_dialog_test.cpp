@@ -29,15 +29,6 @@ using namespace core::literals;
 using core::Value;
 using namespace std::chrono_literals;
 
-// The sanitizer build finds the card's dialog cargo still held at the end of these runs (not yet
-// traced: the card's closing paths keep a reference). Until that is mended, its leak check is
-// off for this program; the other checks stay on.
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __lsan_default_options() {
-  return "detect_leaks=0";
-}
-#endif
-
 namespace {
 
 Value action(std::function<Value(const Value& obj)> fn) {
@@ -77,9 +68,14 @@ class GuestDialogTest : public FieldsTest {
       framework_test::HostMainWindow host({0, 0}, mainSize);
       card->main = host.main;
       card->status = host.text;
-      const Value save = action([card](const Value& obj) {
+      // The card's actions stay in its dialog's cargo, which the card holds: they hold the card
+      // weakly, or the two would keep each other alive.
+      const std::weak_ptr<Card> weakCard = card;
+      const Value save = action([weakCard](const Value& obj) {
         const Value bound = fw::XP_CHILD(obj, "HAT_VAR");
         for (const Value& f : bound.elements()) ui::fields::XP_GET(f);
+        auto card = weakCard.lock();
+        if (!card) return Value(false);
         card->savedNote = fw::XP_GETDATA(obj, "mNotiz").textOr("");
         ++card->saves;
         return Value(true);
@@ -102,8 +98,8 @@ class GuestDialogTest : public FieldsTest {
           gui::requireControl(ui::fields::XSLE(area, "Umsatz", core::arr("nUmsatz", "N", 7, 2, true)));
       card->arrival = gui::requireControl(ui::fields::XSLE(area, "Anreise", core::arr("dAnreise", "D", 8)));
       card->note = gui::requireControl(ui::fields::XSLE(area, "Notiz", core::arr("mNotiz", "M", 80)));
-      const Value hourRule = action([card](const Value&) {
-        ++card->hourRuleRuns;
+      const Value hourRule = action([weakCard](const Value&) {
+        if (auto card = weakCard.lock()) ++card->hourRuleRuns;
         return Value(true);
       });
       card->hour = gui::requireControl(ui::fields::XSLE(area, "Stunde", core::arr("nStunde", "N3", 2),
