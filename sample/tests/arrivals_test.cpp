@@ -239,6 +239,14 @@ TEST_F(SampleArrivalsTest, ResizedTheWindowLaysItselfOutAndIsBuiltAgainInItsNewS
     return close->position() == gui::Point{closeAt.x + 50, closeAt.y};
   })) << "the close button keeps to the right edge";
   EXPECT_TRUE(t::waitUntil([&] { return arrivals->windowRows() == rows + 4; })) << "the lists take the rest";
+  // Each list's caption stands above it, however the width was shared out anew.
+  const char* const headings[] = {"Anreisen", "Abreisen, die sp\xE4testen zuerst", "Stammg\xE4ste"};
+  for (int i = 0; i < 3; ++i) {
+    gui::Control::Ref c = t::findByCaption(w, headings[i]);
+    ASSERT_NE(c, nullptr) << headings[i];
+    EXPECT_TRUE(t::waitUntil([&] { return c->position().x == lists(w)[i]->position().x; }))
+        << headings[i] << " at " << c->position().x << ", its list at " << lists(w)[i]->position().x;
+  }
   const gui::Size resized = w->size();
   EXPECT_EQ(w->position(), (gui::Point{0, 0}));
 
