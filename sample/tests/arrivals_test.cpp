@@ -112,8 +112,17 @@ TEST_F(SampleArrivalsTest, ArrivalsOfARangeDeparturesLatestFirstAndTheRegularGue
                                                                         "Wolf"}))
       << "the regular guests alone, in name order";
 
-  // Another range typed in and shown.
-  typeAndTab(field(w, "ANM_VON"), day(1));
+  // Another range typed in and shown; "vom" typed fast, its Tab before the program took the
+  // day (the keys after the focus comes back to it later are its own again).
+  gui::Control::Ref from = field(w, "ANM_VON");
+  ASSERT_TRUE(t::waitUntil([&] { return from->hasFocus(); }));
+  std::static_pointer_cast<gui::SingleLineEdit>(from)->setMarked(1, 1000);
+  t::inOneTurn([&] {
+    t::typeText(from, day(1));
+    t::pressTab(from);
+  });
+  ASSERT_TRUE(t::waitUntil([&] { return t::shownText(from) == day(1) && !from->hasFocus(); }))
+      << t::shownText(from);
   typeAndTab(field(w, "ANM_BIS"), day(5));
   t::click(t::findByCaption(w, "Anzeigen"));
   ASSERT_TRUE(t::waitUntil([&] {
