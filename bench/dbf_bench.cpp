@@ -10,11 +10,14 @@
 //   XUSER_LIST,      the same through the table layer (user table opened by name with its
 //   XUSER            index, rows read in record order, the list then put in index order)
 //                    / the plain loop of lock attempts
+//   append by name   a new guest (append, two fields, unlock) in `gast` of 1,000 rows with
+//                    its two indexes, opened by name as the program opens it (shared, safe
+//                    writing) / the same table opened shared without safe writing
 //   open             a shared open of a table with two indexes of 10k, 100k and 1M rows
 //                    (the check at opening looks at the last rows only above 2,000) / the
 //                    same open of 1,000 rows
-//   safe append      append with two indexes on a table opened for safe writing (two disk
-//                    syncs per index change) / the same append without
+//   safe append      append with two indexes on a table opened for safe writing (disk
+//                    syncs where an index change moves pages) / the same append without
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -31,6 +34,7 @@
 #ifdef ZOV_BENCH_USERS
 #include "core/globals.h"
 #include "data/catalogue.h"
+#include "data/open.h"
 #include "data/users.h"
 #include "platform/dbf/workarea.h"
 #include "platform/fs/fs.h"
@@ -267,6 +271,51 @@ void BM_Xuser(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(data::XUSER());
 }
 BENCHMARK(BM_Xuser)->Unit(benchmark::kMillisecond);
+
+// The guest table `gast` anew, 1,000 rows with its two catalogue indexes, in C:\ZOV\.
+void freshGuests() {
+  userLayer();
+  platform::dbf::createTable("gast", {{"NAME", 'C', 30, 0}, {"NR", 'N', 8, 0}});
+  const int area = platform::dbf::use("gast", 0, {true, false, ""});
+  Table& t = platform::dbf::current();
+  for (int i = 0; i < 1000; ++i) {
+    t.append();
+    t.put("NAME", core::Value("Gast " + idOf(i)));
+    t.put("NR", core::Value(i));
+  }
+  platform::dbf::createIndex("gast", "UPPER(NAME)");
+  platform::dbf::createIndex("gast_nr", "NR");
+  platform::dbf::closeArea(area);
+}
+
+// A new guest as a workstation writes one: appended (and locked), its fields set, unlocked.
+void appendGuests(benchmark::State& state) {
+  Table& t = platform::dbf::current();
+  int i = 1000;
+  for (auto _ : state) {
+    t.append();
+    t.put("NAME", core::Value("Gast " + idOf(i)));
+    t.put("NR", core::Value(i++));
+    t.unlockAll();
+  }
+  platform::dbf::closeAll();
+}
+
+void BM_AppendOpenedByName(benchmark::State& state) {
+  freshGuests();
+  data::XOPEN1("gast", 0);  // as the program opens it: shared, its indexes, safe writing
+  appendGuests(state);
+}
+BENCHMARK(BM_AppendOpenedByName);
+
+void BM_AppendOpenedPlainly(benchmark::State& state) {
+  freshGuests();
+  platform::dbf::use("gast", 0);  // shared, its indexes, without safe writing
+  platform::dbf::orderListAdd("gast");
+  platform::dbf::orderListAdd("gast_nr");
+  appendGuests(state);
+}
+BENCHMARK(BM_AppendOpenedPlainly);
 #endif
 
 // Prints what Google Benchmark measures and keeps each run's real time for the ratios.
@@ -319,6 +368,8 @@ int main(int argc, char** argv) {
 #ifdef ZOV_BENCH_USERS
   ratio("XUSER_LIST of 10k users / plain lock loop", "BM_XuserList", "BM_LockScanPlainLoop", "(goal 1.5)");
   ratio("XUSER of 10k users / plain lock loop", "BM_Xuser", "BM_LockScanPlainLoop", "(goal 1.5)");
+  ratio("append to gast opened by name / plainly", "BM_AppendOpenedByName", "BM_AppendOpenedPlainly",
+        "(the commit path's safe writing)");
 #endif
   ratio("open, two indexes, 10k rows / 1k rows", "BM_OpenTwoIndexes/10000", "BM_OpenTwoIndexes/1000",
         "(goal 2)");

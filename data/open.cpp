@@ -18,6 +18,9 @@ namespace {
 constexpr long kOpening = 103;
 constexpr long kIndexing = 108;
 
+// Shared, read-write, the default alias, and safe writing.
+const platform::dbf::UseOptions kForCommits{false, false, "", true};
+
 bool globalFlag(const char* name, bool dflt) {
   return core::globals().getOr(name, core::Value(dflt)).logicalOr(dflt);
 }
@@ -49,7 +52,9 @@ std::string XOPEN1(const std::string& name, std::optional<int> area, bool quit, 
   for (int attempt = 1; attempt <= 3; ++attempt) {
     platform::guarded(kOpening, [&] {
       if (workArea != 0) platform::dbf::select(workArea);
-      platform::dbf::use(name, workArea);  // shared, read-write, default alias
+      // The program's changes are written and committed through these tables: their index
+      // changes reach the disk in an order that a power cut cannot undo.
+      platform::dbf::use(name, workArea, kForCommits);
     });
     if (platform::errStat() == kOpening) break;
     pause(attempt);

@@ -1,7 +1,9 @@
 // Opening the product's tables by name (XOPEN1, XOPEN_IDX, XOPEN): the catalogue gives the
 // work area and the index files; a table that is briefly unavailable gets three attempts with
 // pauses of 1, 2 and 3 seconds; the thread's nErrStat is the failure signal of the guarded
-// sections (103 while opening, 108 while attaching indexes).
+// sections (103 while opening, 108 while attaching indexes). Tables are opened for safe
+// writing: the program's changes go through them, and their index changes reach the disk in
+// an order that a power cut cannot undo.
 //
 // Globals read: aDBFiles (the catalogue), yNo_DB (no table is opened at all), ylStart (start
 // phase), yDir_Sv (data directory shown in the failure message), ycr (line break); written:

@@ -65,11 +65,10 @@ std::string inconsistentFiles(const std::string& snapshot, const std::vector<pla
     if (tab == std::string::npos) continue;
     std::string name = text.substr(0, tab);
     std::string recorded = text.substr(tab + 1);
-    if (skippedName(name)) continue;
     const auto* listed = findListed(files, name);
     if (listed == nullptr) continue;
     std::string current = stampOf(*listed);
-    if (recorded > current && XTSDIFF(recorded, current) != 3600)
+    if (fileAge(name, recorded, current) == FileAge::kOlder)
       report += name + "   \t" + recorded + "\t" + current + ycr();
   }
   return report;
@@ -125,6 +124,12 @@ double XTSDIFF(const std::string& a, const std::string& b) {
 core::Date XDIR_READ_SW(const std::string& month) {
   core::Date last = core::Date::fromYmd(now().today.year(), digitsAt(month, 0, 2), 31);
   return last - (last.dow() - 1);
+}
+
+FileAge fileAge(const std::string& name, const std::string& recorded, const std::string& current) {
+  if (skippedName(name)) return FileAge::kOwnChanges;
+  if (recorded > current) return XTSDIFF(recorded, current) == 3600 ? FileAge::kHourOlder : FileAge::kOlder;
+  return recorded < current ? FileAge::kNewer : FileAge::kUnchanged;
 }
 
 void XDIR_WRITE() {

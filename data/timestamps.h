@@ -40,4 +40,15 @@ core::Date XDIR_READ_SW(const std::string& month);
 void XDIR_WRITE();
 void XDIR_READ();
 
+// One file of the snapshot as XDIR_READ judges it, by its name, the stamp recorded and the
+// stamp it has now. Only kOlder is named in the warning.
+enum class FileAge {
+  kUnchanged,
+  kNewer,
+  kOlder,       // older than recorded: restored, or copied from another machine
+  kHourOlder,   // exactly one hour older: the clock was changed, not the file
+  kOwnChanges,  // ERROR*, INI_*, JOBLOG*: they change on their own, whatever their stamps
+};
+FileAge fileAge(const std::string& name, const std::string& recorded, const std::string& current);
+
 }  // namespace data

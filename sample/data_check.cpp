@@ -66,16 +66,22 @@ std::string shownStamp(const std::string& stamp) {
          ":" + stamp.substr(10, 2) + ":" + stamp.substr(12, 2);
 }
 
-// The finding by the rules of the warning at the start (XDIR_READ): a file older than
-// recorded, unless by exactly one hour (the clock was changed) or one of the files that change
-// on their own (ERROR*, INI_*, JOBLOG*), so that the list says "älter" exactly where the
-// warning names the file.
+// The finding by the warning's own rules (data::fileAge), so that the list says "älter"
+// exactly where the warning at the start names the file.
 std::string judged(const std::string& file, const std::string& recorded, const std::string& current) {
-  const std::string name = core::upper(file);
-  for (const char* own : {"ERROR", "INI_", "JOBLOG"})
-    if (core::startsWith(name, own)) return recorded == current ? "" : "eigen";
-  if (recorded > current) return data::XTSDIFF(recorded, current) == 3600 ? "Uhrzeit" : "\xE4lter";
-  return recorded < current ? "neuer" : "";
+  switch (data::fileAge(file, recorded, current)) {
+    case data::FileAge::kOlder:
+      return "\xE4lter";
+    case data::FileAge::kHourOlder:
+      return "Uhrzeit";
+    case data::FileAge::kNewer:
+      return "neuer";
+    case data::FileAge::kOwnChanges:
+      return recorded == current ? "" : "eigen";
+    case data::FileAge::kUnchanged:
+      break;
+  }
+  return "";
 }
 
 }  // namespace

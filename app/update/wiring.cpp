@@ -3,6 +3,7 @@
 #include "app/update/driver.h"
 #include "app/update/selection.h"
 #include "data/hooks.h"
+#include "data/windows.h"
 #include "net/windows.h"
 #include "platform/gui/boxes.h"
 
@@ -10,8 +11,7 @@ namespace app {
 
 void wireProgram() {
   setChooseInstallation(chooseInstallation);
-  data::setMessageSink(
-      [](const std::string& text, const std::string& title) { platform::gui::messageBox(text, title); });
+  data::showInWindows();  // the table layer's boxes, a rebuilt index among them
   // The runtime's report of an unhandled error; the table layer then shows its own message
   // and ends the program.
   data::setRuntimeErrorSink(

@@ -1,10 +1,14 @@
 // Opening product tables by name: catalogue areas, retries, index files, failure handling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "core/failure.h"
 #include "core/text.h"
 #include "data/open.h"
 #include "data/tests/data_fixture.h"
+#include "platform/dbf/os_file.h"
 #include "platform/dbf/tests/child.h"
 
 namespace dbf = platform::dbf;
@@ -75,6 +79,43 @@ TEST_F(Opening, ATableThatFreesUpDuringTheSecondPauseOpensOnTheThirdAttempt) {
   EXPECT_EQ(pauses, (std::vector<int>{1, 2}));  // 3 seconds in all
   EXPECT_EQ(dbf::current().orderCount(), 1);
   EXPECT_EQ(errStat(), 0);
+}
+
+// A change that a workstation commits must survive a power cut, not only a killed program:
+// the disk may write in any order what it was not made to write in order. So the index pages
+// that new guests' keys go into are on the disk before the header switches to them.
+TEST_F(Opening, ATableOpenedByNameHasItsNewIndexPagesOnTheDiskBeforeTheSwitch) {
+  makeTable("user", {"user"});
+  const std::filesystem::path ntx = host("C:\\ZOV\\user.ntx");
+  const auto rootOf = [](const std::string& bytes) {  // the header's offset of the root page
+    std::uint32_t root = 0;
+    for (int i = 3; i >= 0; --i) root = root << 8 | static_cast<unsigned char>(bytes.at(4 + i));
+    return root;
+  };
+  const std::uint32_t oldRoot = rootOf(testing_support::readHostFile(ntx));
+  std::vector<std::string> synced;  // the index file as the disk had it at each sync
+  dbf::OsFile::setSyncObserver([&](const std::filesystem::path& p) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(p, ntx, ec)) synced.push_back(testing_support::readHostFile(ntx));
+  });
+  ASSERT_EQ(data::XOPEN1("user"), "user");
+  // New guests until the root page is full and splits: the new pages go to new places.
+  for (int i = 0; i < 500 && rootOf(testing_support::readHostFile(ntx)) == oldRoot; ++i) {
+    dbf::current().append();
+    dbf::current().put("ID", core::Value("G" + std::to_string(i)));
+    dbf::current().unlockAll();  // the row and its key are written; nothing is committed
+  }
+  dbf::OsFile::setSyncObserver({});
+
+  const std::string now = testing_support::readHostFile(ntx);
+  const std::uint32_t root = rootOf(now);
+  ASSERT_NE(root, oldRoot) << "the root page split";
+  const auto newRootSynced = [&](const std::string& disk) {
+    return rootOf(disk) == oldRoot && disk.size() >= root + 1024 &&
+           disk.compare(root, 1024, now, root, 1024) == 0;
+  };
+  EXPECT_TRUE(std::any_of(synced.begin(), synced.end(), newRootSynced))
+      << synced.size() << " syncs of the index; none held the new page under the old root";
 }
 
 TEST_F(Opening, CloseAfterOpeningAnswersEmpty) {

@@ -55,7 +55,9 @@ struct OpenOptions {
   const Settings* settings = nullptr;  // the thread's switches; a table of its own without
   // Safe writing (the commit path): an index change hands its new pages to the disk before the
   // write that switches to them, and that write before the old pages are given up, so that a
-  // power cut leaves a whole tree as a killed program does. Costs two disk syncs per change.
+  // power cut leaves a whole tree as a killed program does. Costs up to three disk syncs per
+  // change that moves pages (a split, a merge); a change of one page is written in place
+  // without any.
   bool safeWrites = false;
 };
 

@@ -68,7 +68,7 @@ int use(const std::string& name, int area, const UseOptions& options) {
     alias += '_';
     alias += std::to_string(area);
   }
-  OpenOptions open{options.exclusive, options.readOnly, &r.settings};
+  OpenOptions open{options.exclusive, options.readOnly, &r.settings, options.safeWrites};
   auto table = std::make_unique<Table>(hostPath(name, ".dbf"), open);
   r.areas[area] = Area{std::move(table), alias};
   return area;

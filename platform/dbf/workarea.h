@@ -35,6 +35,8 @@ struct UseOptions {
   // the settings table is opened for a claim while it is open in its catalogue area) works
   // and each area keeps an alias of its own. A given alias that is taken raises.
   std::string alias;
+  // Index changes go to the disk in an order that a power cut cannot undo (OpenOptions).
+  bool safeWrites = false;
 };
 
 inline constexpr int kCurrentArea = -1;

@@ -92,6 +92,7 @@ void waitFor(const std::shared_ptr<Answer>& answer, const std::function<void()>&
     return;
   }
   detail::runOnGui(show);
+  eventsInHandWait();
   try {
     for (;;) {
       {
@@ -197,21 +198,30 @@ QString caselessPath(const QString& dir, const QString& typed) {
   return path;
 }
 
-// The file list's size and date columns as the program's German windows show them
-// ("1.234 KB", "13.12.2026 08:12"), whatever language the host runs in: the toolkit's model
-// writes them in the host's language and in binary units.
+// The file list's size, type and date columns as the program's German windows show them
+// ("1.234 KB", "DBF-Datei", "13.12.2026 08:12"), whatever language the host runs in: the
+// toolkit's model writes them in the host's language, in binary units and with the host's
+// names of file types.
 class GermanFileColumns : public QIdentityProxyModel {
  public:
   using QIdentityProxyModel::QIdentityProxyModel;
 
   QVariant data(const QModelIndex& index, int role) const override {
     auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
-    if (role != Qt::DisplayRole || files == nullptr || (index.column() != 1 && index.column() != 3))
+    if (role != Qt::DisplayRole || files == nullptr || index.column() < 1 || index.column() > 3)
       return QIdentityProxyModel::data(index, role);
     const QFileInfo info = files->fileInfo(mapToSource(index));
     if (index.column() == 3) return info.lastModified().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    if (index.column() == 2) return typeName(info);
     if (info.isDir()) return QString();
     return kilobytes(info.size());
+  }
+
+  // "Dateiordner", "DBF-Datei" for gast.dbf, "Datei" for a name without an extension.
+  static QString typeName(const QFileInfo& info) {
+    if (info.isDir()) return QStringLiteral("Dateiordner");
+    const QString extension = info.suffix().toUpper();
+    return extension.isEmpty() ? QStringLiteral("Datei") : extension + QStringLiteral("-Datei");
   }
 
   // Whole kilobytes, rounded up and grouped by points: 1 for 1 byte, 1.234 for 1,263,616.

@@ -81,6 +81,9 @@ Event EventQueue::take(long timeoutHundredths) {
     }
     // Asked without the queue's lock: the answer comes from the window thread.
     if (!stale(e)) return e;
+    // Nobody handles it: the window layer need not wait for it (the queue's copy of the newest
+    // event would keep the receipt until the next event).
+    if (e.receipt) e.receipt->giveBack();
   }
 }
 
@@ -117,7 +120,13 @@ std::shared_ptr<EventQueue> threadQueue() {
 }
 
 Event nextEvent(long timeoutHundredths) {
+  // A fetch inside a handler is a loop of its own (a modal dialog's): its handler waits for it.
+  eventsInHandWait();
   return threadQueue()->take(timeoutHundredths);
+}
+
+void eventsInHandWait() {
+  if (tInHand != nullptr && tInHand->receipt) tInHand->receipt->handlerWaits();
 }
 
 void handleEvent(const Event& e) {

@@ -22,19 +22,29 @@ namespace platform::gui {
 // (an edit's next key waits for that, so each key meets the text the one before left): given
 // back once, when the event has been handled, or when the last copy of an event that nobody
 // handled is gone. Any thread.
+//
+// A handler may wait for the operator before it returns (it runs a dialog's loop of its own, or
+// shows a box). The receipt tells that once, so that the window layer does not hold the
+// operator's input for that dialog or box behind an event that waits for it.
 class Receipt {
  public:
-  explicit Receipt(std::function<void()> onReturn) : onReturn_(std::move(onReturn)) {}
+  explicit Receipt(std::function<void()> onReturn, std::function<void()> onWait = {})
+      : onReturn_(std::move(onReturn)), onWait_(std::move(onWait)) {}
   ~Receipt() { giveBack(); }
   Receipt(const Receipt&) = delete;
   Receipt& operator=(const Receipt&) = delete;
   void giveBack() const {
     if (!returned_.exchange(true) && onReturn_) onReturn_();
   }
+  void handlerWaits() const {
+    if (!returned_.load() && !waited_.exchange(true) && onWait_) onWait_();
+  }
 
  private:
   std::function<void()> onReturn_;
+  std::function<void()> onWait_;
   mutable std::atomic<bool> returned_{false};
+  mutable std::atomic<bool> waited_{false};
 };
 
 struct Event {
@@ -100,6 +110,9 @@ Event nextEvent(long timeoutHundredths = -1);
 // Lets the addressed object handle the event (nothing for ev::kNone, nor for input addressed to
 // a control that has been destroyed since).
 void handleEvent(const Event& e);
+// Called where a program thread waits for the operator (a box, a dialog loop's fetch): the
+// events in hand on the calling thread wait with it (Receipt::handlerWaits).
+void eventsInHandWait();
 // Fetches and handles the calling thread's events until none came for timeout hundredths;
 // returns how many were handled.
 int drainEvents(long timeoutHundredths = 1);

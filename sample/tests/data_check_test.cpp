@@ -29,12 +29,16 @@ class SampleDataCheckTest : public sample_testing::SampleProgramTest {
 };
 
 TEST_F(SampleDataCheckTest, TheListShowsWhichFilesAreOlderThanRecorded) {
-  ASSERT_TRUE(platform::fs::writeFile(kDir + "ERROR.LOG", "13.12.2026 02:24:12  damaged\r\n"));
+  // Files that change on their own: never a restore, whatever their times.
+  const char* const ownChanges[] = {"ERROR.LOG", "INI_ALT.DBF", "joblog.txt"};
+  for (const char* name : ownChanges)
+    ASSERT_TRUE(platform::fs::writeFile(kDir + name, "13.12.2026 02:24:12\r\n"));
   data::XDIR_WRITE();
   makeOlder("gast.dbf", 2h);
   makeOlder("ini.dbf", -1h);
   makeOlder("gast_nr.ntx", 1h);  // the clock was put back: no restore
-  makeOlder("ERROR.LOG", 2h);    // changes on its own: never a restore
+  makeOlder("ini.ntx", 1h + 1s);
+  for (const char* name : ownChanges) makeOlder(name, 2h);
   platform::fs::deleteFile(kDir + "anmeld.dbf");
   t::MainRun run(runProgram);
   gui::Control::Ref main = waitForMainWindow();
@@ -52,7 +56,8 @@ TEST_F(SampleDataCheckTest, TheListShowsWhichFilesAreOlderThanRecorded) {
   EXPECT_EQ(finding["anmeld.dbf"], "fehlt");
   EXPECT_EQ(finding["gast.ntx"], "");
   EXPECT_EQ(finding["gast_nr.ntx"], "Uhrzeit");
-  EXPECT_EQ(finding["ERROR.LOG"], "eigen");
+  EXPECT_EQ(finding["ini.ntx"], "älter"_w) << "one second more than the clock's hour";
+  for (const char* name : ownChanges) EXPECT_EQ(finding[name], "eigen") << name;
   // The times as the operator reads them: DD.MM.YYYY HH:MM:SS.
   for (const auto& r : rows) {
     for (const std::string& time : {r.at(1), r.at(2)}) {

@@ -234,6 +234,41 @@ TEST_F(SampleGuestListWorkTest, SearchDeleteANewGuestInTheEmptiedRecordAndPrint)
   EXPECT_EQ(run.wait(20s).how, t::Outcome::How::Returned);
 }
 
+// "Löschen" asks with "Nein" as the default: Enter keeps the guest, and the table's bytes
+// stay as they were.
+TEST_F(SampleGuestListWorkTest, EnterInTheDeleteQuestionKeepsTheGuest) {
+  t::MainRun run(runProgram);
+  gui::Control::Ref mainWindow = waitForMainWindow();
+  ASSERT_NE(mainWindow, nullptr);
+  gui::Control::Ref dialog = open(mainWindow, "Gästeliste"_w, "Gästeliste"_w);
+  ASSERT_NE(dialog, nullptr);
+  const auto guests = firstListWhen(dialog, [&](const ui::browse::ZBrowse& l) {
+    return l.shownRows().size() == 12 && t::findByCaption(dialog, "Löschen"_w) != nullptr;
+  });
+  ASSERT_TRUE(guests);
+  const std::string table = kDir + "gast.dbf";
+  const std::string before = platform::fs::readFile(table);
+
+  t::click(t::findByCaption(dialog, "Löschen"_w));
+  auto question = t::waitForBox();
+  ASSERT_TRUE(question.has_value());
+  EXPECT_EQ(question->text, "Gast Becker wirklich löschen?"_w);
+  EXPECT_EQ(question->defaultButton, "Nein");
+  ASSERT_TRUE(t::pressBoxKey(gui::key::kEnter));
+  ASSERT_TRUE(t::waitUntil([] { return !t::openBox().has_value(); }));
+  // The list goes on: a click that needs the program thread comes through once the answer is in.
+  t::markRow(guests, 2);
+  ASSERT_TRUE(t::waitUntil([&] { return guests->currentRow() == 2; }));
+  EXPECT_EQ(names(guests).front(), "Becker");
+  EXPECT_EQ(guests->shownRows().size(), 12u);
+  EXPECT_TRUE(platform::fs::readFile(table) == before) << "the guest table changed";
+
+  t::click(iconButton(dialog, 106));
+  ASSERT_TRUE(t::waitUntil([&] { return !dialog->isCreated(); }));
+  t::closeWindow(mainWindow);
+  EXPECT_EQ(run.wait(20s).how, t::Outcome::How::Returned);
+}
+
 }  // namespace
 
 namespace {
@@ -304,6 +339,75 @@ TEST_F(SampleGuestListTest, ADamagedNameIndexNeverEndsTheProgram) {
       EXPECT_NO_THROW(gast.orderListAdd(platform::dbf::hostPath(kDir + "gast", ".ntx")));
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// More guests than the list shows at once: twenty "Gast nn" between Becker and Hoffmann.
+void addGuests(const std::string& dir) {
+  platform::dbf::Table gast(platform::dbf::hostPath(dir + "gast", ".dbf"), {.exclusive = true});
+  for (int i = 1; i <= 20; ++i) {
+    gast.append();
+    gast.put("GAST_NR", Value(100 + i));
+    gast.put("NAME", Value("Gast " + core::padLeft(std::to_string(i), 2, '0')));
+  }
+  gast.commit();
+}
+
+// Home and End, typed into each list, go to its first and last row: in the guests' table
+// list to the first and last guest by name, whatever the window shows; in the arrivals' array
+// list to the first and last arrival.
+TEST_F(SampleGuestListTest, HomeAndEndGoToTheFirstAndTheLastRow) {
+  addGuests(kDir);
+  sample::buildGuestIndexes(kDir);
+  t::MainRun run(runProgram);
+  gui::Control::Ref mainWindow = waitForMainWindow();
+  ASSERT_NE(mainWindow, nullptr);
+  gui::Control::Ref dialog = open(mainWindow, "Gästeliste"_w, "Gästeliste"_w);
+  ASSERT_NE(dialog, nullptr);
+  std::vector<std::shared_ptr<ui::browse::ZBrowse>> found;
+  ASSERT_TRUE(t::waitUntil([&] {
+    found = lists(dialog);
+    return found.size() == 2 && !found[0]->shownRows().empty() && found[1]->shownRows().size() == 5;
+  }));
+  auto guests = found[0], arrivals = found[1];
+  std::vector<std::string> byName = {"Becker"};
+  for (int i = 1; i <= 20; ++i) byName.push_back("Gast " + core::padLeft(std::to_string(i), 2, '0'));
+  byName.insert(byName.end(), {"Hoffmann", "Huber", "Klein", "Koch", "Meier", "Neumann", "Richter", "Schmidt",
+                               "Schäfer"_w, "Wagner", "Wolf"});
+  const auto window = static_cast<std::ptrdiff_t>(guests->shownRows().size());
+  ASSERT_LT(window, 32) << "the list must not show every guest at once";
+  auto current = [](const std::shared_ptr<ui::browse::ZBrowse>& list, std::size_t column) {
+    const auto rows = list->shownRows();
+    const int row = list->currentRow();
+    return row >= 1 && row <= static_cast<int>(rows.size()) ? core::rtrim(rows[row - 1][column]) : "";
+  };
+  t::markRow(guests, 3);
+  ASSERT_TRUE(t::waitUntil([&] { return guests->currentRow() == 3; }));
+
+  t::pressProgramKey(guests, gui::key::kEnd);
+  EXPECT_TRUE(t::waitUntil([&] { return current(guests, 1) == "Wolf"; })) << current(guests, 1);
+  EXPECT_EQ(guests->currentRow(), window) << "the last guest in the window's last row";
+  EXPECT_EQ(column(guests->shownRows(), 1), std::vector<std::string>(byName.end() - window, byName.end()));
+  t::pressProgramKey(guests, gui::key::kHome);
+  EXPECT_TRUE(t::waitUntil([&] { return current(guests, 1) == "Becker"; })) << current(guests, 1);
+  EXPECT_EQ(guests->currentRow(), 1);
+  EXPECT_EQ(column(guests->shownRows(), 1),
+            std::vector<std::string>(byName.begin(), byName.begin() + window));
+
+  t::pressProgramKey(arrivals, gui::key::kEnd);
+  EXPECT_TRUE(t::waitUntil([&] { return current(arrivals, 1) == "Klein"; })) << current(arrivals, 1);
+  EXPECT_EQ(arrivals->get("Pos").number(), 5);
+  t::pressProgramKey(arrivals, gui::key::kHome);
+  EXPECT_TRUE(t::waitUntil([&] { return current(arrivals, 1) == "Koch"; })) << current(arrivals, 1);
+  EXPECT_EQ(arrivals->get("Pos").number(), 1);
+
+  t::click(iconButton(dialog, 106));
+  ASSERT_TRUE(t::waitUntil([&] { return !dialog->isCreated(); }));
+  t::closeWindow(mainWindow);
+  EXPECT_EQ(run.wait(20s).how, t::Outcome::How::Returned);
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 #include "tests/support/temp_drives.h"
 
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 
+#include "core/text.h"
 #include "platform/fs/fs.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace testing_support {
 
@@ -43,6 +49,20 @@ std::filesystem::path TempDrives::host(char drive) const {
   return std::filesystem::path(std::string(1, drive) + ":\\");
 }
 
+void setHostChangeTime(const std::filesystem::path& p, std::time_t when) {
+  HANDLE h =
+      CreateFileW(p.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + p.string());
+  // Seconds since 1970 to 100-ns steps since 1601.
+  ULARGE_INTEGER t;
+  t.QuadPart = (static_cast<ULONGLONG>(when) + 11644473600ULL) * 10000000ULL;
+  FILETIME ft{t.LowPart, t.HighPart};
+  const bool ok = SetFileTime(h, nullptr, nullptr, &ft) != 0;
+  CloseHandle(h);
+  if (!ok) throw std::runtime_error("cannot set the time of " + p.string());
+}
+
 #else
 
 TempDrives::TempDrives() {
@@ -66,6 +86,11 @@ TempDrives::~TempDrives() {
 
 std::filesystem::path TempDrives::host(char drive) const {
   return root_ / std::string(1, drive);
+}
+
+void setHostChangeTime(const std::filesystem::path& p, std::time_t when) {
+  std::filesystem::last_write_time(
+      p, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(when)));
 }
 
 #endif
@@ -92,6 +117,11 @@ void writeHostFile(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + p.string());
+}
+
+std::filesystem::path hostName(const std::string& cp1252Name) {
+  const std::string utf8 = core::toUtf8(cp1252Name);
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
 std::string readHostFile(const std::filesystem::path& p) {

@@ -3,6 +3,7 @@
 // drives; what the test adds there is removed afterwards.
 #pragma once
 
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -32,5 +33,10 @@ class TempDrives {
 // Writes bytes to a host file, creating its folders.
 void writeHostFile(const std::filesystem::path& p, const std::string& bytes);
 std::string readHostFile(const std::filesystem::path& p);
+// The host form of a name in the program's code page (UTF-8 on Linux, UTF-16 on Windows).
+std::filesystem::path hostName(const std::string& cp1252Name);
+// Sets the last change of a host file or directory (Windows opens a directory for that only
+// with backup semantics, which the runtime library's call does not ask for).
+void setHostChangeTime(const std::filesystem::path& p, std::time_t when);
 
 }  // namespace testing_support

@@ -14,12 +14,6 @@ SortKey prepareSortKey(const Value& cell) {
   return key;
 }
 
-bool oneKind(const SortKey& x, const SortKey& y) {
-  if (x.cell.isNil() || y.cell.isNil()) return true;
-  const bool xNumber = !x.date && x.number, yNumber = !y.date && y.number;
-  return x.cell.type() == y.cell.type() && x.date.has_value() == y.date.has_value() && xNumber == yNumber;
-}
-
 const std::string& SortKey::shown(Form form) const {
   if (!shown_) shown_ = std::make_unique<std::array<std::optional<std::string>, 3>>();
   std::optional<std::string>& text = (*shown_)[form];

@@ -32,13 +32,7 @@ struct SortKey {
 
 SortKey prepareSortKey(const core::Value& cell);
 
-// Cells of one kind are compared by one rule: the same type, and all holding dates, or all
-// holding numbers but no dates, or neither. keyGE over keys of one kind (NIL cells among them
-// or not: they come first) is a total preorder, so any stable sort may order them; over cells
-// of mixed kinds it need not be transitive.
-bool oneKind(const SortKey& x, const SortKey& y);
-
-// XGE(x.cell, y.cell).
+// XGE(x.cell, y.cell). Over cells of mixed kinds it need not be transitive.
 bool keyGE(const SortKey& x, const SortKey& y);
 
 }  // namespace ui::browse

@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "platform/dbf/workarea.h"
 #include "platform/gui/codes.h"
+#include "platform/gui/events.h"
 
 namespace dbf = platform::dbf;
 namespace gui = platform::gui;
@@ -321,6 +322,17 @@ void ZBrowse::goLastRow(dbf::Table& t) {
     return;
   }
   t.goTo(static_cast<std::uint32_t>(get("RecL").integer()));
+}
+
+void ZBrowse::handleEvent(const gui::Event& e) {
+  const long key = e.code == gui::ev::kKeyboard ? static_cast<long>(e.mp1.numberOr(0)) : 0;
+  if (key == gui::key::kHome || key == gui::key::kEnd) {
+    gui::Browse::handleEvent(gui::Event{gui::ev::kBrowseScroll,
+                                        Value(key == gui::key::kHome ? kToFirst : kToLast), Value(), self()});
+    // The list's own keys: they go on only to a handler of the list's, never to the dialog.
+    if (!handler(gui::ev::kKeyboard).isCallback()) return;
+  }
+  gui::Browse::handleEvent(e);
 }
 
 bool ZBrowse::inRange() {

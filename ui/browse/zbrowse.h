@@ -33,6 +33,9 @@ class ZBrowse : public platform::gui::Browse {
   void GoPos(double n);
   ZBrowse& Refresh();
   ZBrowse& Destroy();
+  // Home and End go to the first and the last row (the navigation's go-to-first and
+  // go-to-last), as Ctrl+Home and Ctrl+End do: the row cursor has no columns to move along.
+  void handleEvent(const platform::gui::Event& e) override;
 
   // Sorting and copy (zbrowse_sort.cpp). Sort: the heading's menu at the mouse position over
   // the list (ascending, descending and the original order for a sortable array, then the copy

@@ -1,16 +1,12 @@
 // zBrowse's heading menu: sorting an array list by a column and copying the whole list to the
 // clipboard.
-#include <algorithm>
-#include <optional>
-
 #include "core/globals.h"
 #include "core/object.h"
 #include "core/text.h"
 #include "data/clipcopy.h"
 #include "platform/dbf/workarea.h"
 #include "platform/gui/control.h"
-#include "ui/browse/merge_sort.h"
-#include "ui/browse/sort_key.h"
+#include "ui/browse/column_sort.h"
 #include "ui/browse/zbrowse.h"
 
 namespace dbf = platform::dbf;
@@ -93,40 +89,20 @@ void ZBrowse::SortAuf(bool ascending, int n) {
   Value array = get("Array");
   const Value spalten = get("Spalten");
   if (!array.isArray() || n < 1 || static_cast<std::size_t>(n) > spalten.size()) return;
-  if (get("Array0").isNil()) set("Array0", shallowCopy(array));
+  const bool firstSort = get("Array0").isNil();
   const std::string member = spalten[static_cast<std::size_t>(n)][2].textOr("");
-  struct Row {
-    SortKey key;
-    std::size_t index;  // in the array before the sort
-  };
-  // Each cell is converted once, not in every comparison.
+  // Each cell is read and converted once, not in every comparison.
   auto& elements = array.elements();
-  std::vector<Row> rows;
-  rows.reserve(elements.size());
-  bool oneKindOnly = true;
-  std::optional<std::size_t> model;  // the first cell that is not NIL
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    rows.push_back({prepareSortKey(arrayCell(elements[i], member)), i});
-    if (rows.back().key.cell.isNil()) continue;
-    if (!model) model = i;
-    oneKindOnly = oneKindOnly && oneKind(rows[*model].key, rows.back().key);
-  }
-  // x before y: ascending when x < y, descending when x > y. Both are strict, so equal cells
-  // keep their order. Over cells of one kind that is a strict weak ordering and the library's
-  // stable sort serves; over mixed cells XGE need not be transitive, and the merge sort stays
-  // safe whatever it answers.
-  const auto before = [ascending](const Row& x, const Row& y) {
-    return ascending ? !keyGE(x.key, y.key) : !keyGE(y.key, x.key);
-  };
-  if (oneKindOnly) {
-    std::stable_sort(rows.begin(), rows.end(), before);
-  } else {
-    mergeSort(rows, before);
-  }
-  std::vector<Value> unsorted;
-  unsorted.swap(elements);
-  elements.reserve(rows.size());
-  for (const Row& r : rows) elements.push_back(std::move(unsorted[r.index]));
+  std::vector<Value> cells;
+  cells.reserve(elements.size());
+  for (const Value& row : elements) cells.push_back(arrayCell(row, member));
+  const std::vector<std::size_t> order = sortedOrder(cells, ascending);
+  // The rows in their new order go into the cells' storage, and the first sort keeps the old
+  // storage as Array0: fresh storage for many rows costs more than the sort itself.
+  cells.clear();
+  for (const std::size_t i : order) cells.push_back(elements[i]);
+  if (firstSort) set("Array0", Value::array(std::move(elements)));
+  elements = std::move(cells);
   Refresh();
 }
 

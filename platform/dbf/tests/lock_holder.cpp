@@ -107,10 +107,9 @@ int rename(Table& t, char** argv, int argc) {
   return 0;
 }
 
-std::uint16_t versionOf(const char* index) {
-  platform::dbf::OsFile f(index, platform::dbf::OsFile::Mode::ReadOnly);
+std::uint16_t versionOf(const platform::dbf::OsFile& index) {
   unsigned char b[2];
-  f.readAt(2, reinterpret_cast<char*>(b), 2);
+  index.readAt(2, reinterpret_cast<char*>(b), 2);
   return static_cast<std::uint16_t>(b[0] | b[1] << 8);
 }
 
@@ -118,7 +117,12 @@ int wrap(Table& t, char** argv, int argc) {
   t.orderListAdd(argv[3]);
   const auto r = static_cast<std::uint32_t>(std::stoul(argv[4]));
   std::vector<std::string> names(argv + 5, argv + argc);
-  const std::uint16_t start = versionOf(argv[3]);
+  // The counter is read through one handle for the whole run. Wine keeps the host file of every
+  // handle closed while its process still holds locks on the file (closing it would drop them),
+  // so a file opened anew for each look runs the server out of files long before the counter
+  // comes round.
+  const platform::dbf::OsFile index(argv[3], platform::dbf::OsFile::Mode::ReadOnly);
+  const std::uint16_t start = versionOf(index);
   std::printf("ready\n");
   std::fflush(stdout);
   for (std::size_t n = 1; n < 1'000'000; ++n) {
@@ -126,7 +130,7 @@ int wrap(Table& t, char** argv, int argc) {
     t.goTo(r);
     t.put(0, core::Value(names[n % names.size()]));
     t.unlockRecord(r);
-    if (n % names.size() != 0 && versionOf(argv[3]) == start) {
+    if (n % names.size() != 0 && versionOf(index) == start) {
       std::printf("wrapped %s\n", names[n % names.size()].c_str());
       return 0;
     }

@@ -508,16 +508,6 @@ TEST(Ntx, KeysOutOfOrderAreADamagedIndex) {
     b.replace(at, key.size(), key);
     dbf_test::writeBytes(ntx, b);
   };
-  auto damaged = [](const std::function<void()>& use) {
-    try {
-      use();
-    } catch (const core::RuntimeFailure& e) {
-      return std::string(e.what()).find(
-                 " besch\xE4"
-                 "digt: ") != std::string::npos;
-    }
-    return false;
-  };
   TempDir dir;
   const auto dbf = dir / "people.dbf";
   const auto ntx = dir / "id.ntx";
@@ -533,7 +523,7 @@ TEST(Ntx, KeysOutOfOrderAreADamagedIndex) {
     t.goTo(1);
     t.put("ID", core::Value("D"));
   }
-  EXPECT_TRUE(damaged([&] {
+  EXPECT_TRUE(dbf_test::refusedAsDamaged([&] {
     Table t(dbf);
     t.orderListAdd(ntx);
     t.seek(core::Value("B"));
@@ -559,8 +549,8 @@ TEST(Ntx, KeysOutOfOrderAreADamagedIndex) {
   }
   Table t(dbf);
   t.orderListAdd(ntx);
-  EXPECT_TRUE(damaged([&] { t.goTop(); }));
-  EXPECT_TRUE(damaged([&] { t.seek(core::Value("K105")); }));
+  EXPECT_TRUE(dbf_test::refusedAsDamaged([&] { t.goTop(); }));
+  EXPECT_TRUE(dbf_test::refusedAsDamaged([&] { t.seek(core::Value("K105")); }));
 }
 
 // Safe writing: the split of the one leaf makes two new leaves and a new root. When the index

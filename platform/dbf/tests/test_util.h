@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/failure.h"
 #include "platform/dbf/table.h"
 
 namespace dbf_test {
@@ -58,6 +60,18 @@ inline void addRows(platform::dbf::Table& t, const std::vector<std::pair<std::st
     t.put("NR", core::Value(nr));
   }
   t.commit();
+}
+
+// Whether `use` is refused with the failure the engine raises for a damaged file or index.
+inline bool refusedAsDamaged(const std::function<void()>& use) {
+  try {
+    use();
+  } catch (const core::RuntimeFailure& e) {
+    return std::string(e.what()).find(
+               " besch\xE4"
+               "digt: ") != std::string::npos;
+  }
+  return false;
 }
 
 }  // namespace dbf_test

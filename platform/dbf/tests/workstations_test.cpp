@@ -264,17 +264,6 @@ struct Restored {
   static std::string key(std::uint32_t r) { return "G" + std::to_string(r); }
 };
 
-bool refusedAsDamaged(const std::function<void()>& use) {
-  try {
-    use();
-  } catch (const core::RuntimeFailure& e) {
-    return std::string(e.what()).find(
-               " besch\xE4"
-               "digt: ") != std::string::npos;
-  }
-  return false;
-}
-
 }  // namespace
 
 // An index whose record numbers are shifted by one (the table restored from an older backup)
@@ -284,7 +273,7 @@ TEST(Workstations, AShiftedIndexIsCaught) {
     SCOPED_TRACE(std::to_string(records) + " records");
     Restored table(records, [&](std::uint32_t r) { return r % records + 1; });
     Table t(table.dbf);
-    EXPECT_TRUE(refusedAsDamaged([&] { t.orderListAdd(table.ntx); }));
+    EXPECT_TRUE(dbf_test::refusedAsDamaged([&] { t.orderListAdd(table.ntx); }));
     testing_support::Child other(
         {testing_support::lockHolderPath(), table.dbf.string(), "dump", table.ntx.string()});
     const std::string said = other.readLine();
@@ -305,7 +294,7 @@ TEST(Workstations, SwappedEntriesAreCaughtWhereTheyAreRead) {
     SCOPED_TRACE(std::to_string(records) + " records");
     Restored table(records, [](std::uint32_t r) { return r == 3 ? 7 : r == 7 ? 3 : r; });
     Table t(table.dbf);
-    EXPECT_TRUE(refusedAsDamaged([&] {
+    EXPECT_TRUE(dbf_test::refusedAsDamaged([&] {
       t.orderListAdd(table.ntx);
       t.seek(core::Value(Restored::key(7)));
     }));

@@ -1,34 +1,29 @@
 // What only the Linux host has: the drive table (drives mapped to host folders, from host
 // variables outside tests, Z: as the host's root), the running program file found through /proc,
-// a full disk made by the file size limit, and the run permission of program files.
+// a full disk made by the file size limit, the run permission of program files, and host names
+// that differ only in letter case side by side.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <random>
 
 #include "core/failure.h"
 #include "core/text.h"
 #include "platform/fs/fs.h"
 #include "tests/support/disk_full.h"
+#include "tests/support/random_bytes.h"
 #include "tests/support/temp_drives.h"
 
 namespace fs = platform::fs;
 namespace stdfs = std::filesystem;
 using testing_support::FileSizeLimit;
+using testing_support::randomBytes;
 using testing_support::readHostFile;
 using testing_support::TempDrives;
 using testing_support::writeHostFile;
 
 namespace {
-
-std::string randomBytes(std::size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(gen() & 0xFF);
-  return s;
-}
 
 class FsDriveTable : public ::testing::Test {
  protected:
@@ -50,6 +45,14 @@ TEST_F(FsDriveTable, AnUnmappedDriveHoldsNoFiles) {
   EXPECT_FALSE(fs::fileExists("D:\\x.txt"));
   fs::mapDrive('D', drives.host('D'));
   EXPECT_TRUE(fs::fileExists("D:\\x.txt"));
+}
+
+// A name that exists with the same bytes wins over one that differs in case only.
+TEST_F(FsDriveTable, TheNameWithTheSameBytesWinsOverOneInOtherCase) {
+  writeHostFile(drives.host('C') / "twice" / "a.txt", "lower");
+  writeHostFile(drives.host('C') / "twice" / "A.TXT", "upper");
+  EXPECT_EQ(fs::readFile("C:\\TWICE\\a.txt"), "lower");
+  EXPECT_EQ(fs::readFile("C:\\TWICE\\A.TXT"), "upper");
 }
 
 TEST_F(FsDriveTable, HostPathsMapToTheDriveWithTheLongestRoot) {

@@ -144,6 +144,17 @@ TEST_F(FsSafeWrite, ADirectoryLinkIsRemovedItselfAndIsNoDirectoryToMake) {
   EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(c() / "ZOV" / "dangling")));
 }
 
+TEST_F(FsSafeWrite, RemoveTreeRemovesLinksInsideAndNeverWhatTheyPointTo) {
+  const stdfs::path t = c() / "ZOV" / "ZOV_SICH_U43E_2017_01_03";
+  writeHostFile(t / "ini.dbf", "x");
+  writeHostFile(drives.host('D') / "keep.txt", "outside");
+  stdfs::create_symlink(drives.host('D') / "keep.txt", t / "link-to-outside");
+  stdfs::create_directory_symlink(drives.host('D'), t / "dirlink-to-outside");
+  EXPECT_TRUE(fs::removeTree("C:\\ZOV\\zov_sich_u43e_2017_01_03"));
+  EXPECT_FALSE(stdfs::exists(t));
+  EXPECT_EQ(readHostFile(drives.host('D') / "keep.txt"), "outside");
+}
+
 TEST_F(FsSafeWrite, EntryKindsAndSync) {
   writeHostFile(c() / "ZOV" / "a.txt", "a");
   stdfs::create_symlink(c() / "ZOV" / "a.txt", c() / "ZOV" / "link.txt");

@@ -120,8 +120,9 @@ int qtAlignment(int alignment);
 
 // The watcher of the operator's input (input_watcher.cpp); installing it again does nothing.
 void installEventWatcher();
-// Keys the window thread holds back until the program has handled the key before (window thread).
-int heldKeyCount();
+// Keys the window thread holds back until the program has handled the key before, and clicks
+// and other input held behind them (window thread).
+int heldInputCount();
 
 }  // namespace detail
 }  // namespace platform::gui

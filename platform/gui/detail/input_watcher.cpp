@@ -12,7 +12,9 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -58,6 +60,7 @@ class EventWatcher : public QObject {
     // Whatever comes next, the key before it has been taken by its control: report it first,
     // so the program sees the operator's input in the order it was made.
     if (isOperatorInput(e->type()) || isFocusOrClose(e->type())) reportPendingKey();
+    if (deferBehindHeldInput(w, e)) return true;
     if (e->type() == QEvent::KeyPress && holdKey(w, static_cast<QKeyEvent*>(e))) return true;
     if (isOperatorInput(e->type()) && inputBlockedByBox(w)) {
       if (e->type() == QEvent::MouseButtonPress) bringBoxToFront();
@@ -216,20 +219,44 @@ class EventWatcher : public QObject {
   // field ends as if the operator had typed slowly. A focus change (a click, a held Tab) while a
   // field still has keys to take is told to the program after them, so the field is left with
   // every key in it.
+  //
+  // A click (on a button, another field, the same field) is the operator's input too: run
+  // before keys still held, the OK button would read the field without them. So while a
+  // program thread's field holds keys, or focus changes wait behind them, clicks for that
+  // thread's windows are held as well, and so is every input for it that comes after a held
+  // click; they go in, in order, once the keys before them are in.
+  //
+  // A handler that waits for the operator (a dialog loop of its own, a box) cannot take the
+  // field's next key until the operator has answered there: nothing else waits behind its
+  // keys then.
  public:
-  int heldKeys() const {
-    int n = 0;
+  int heldInput() const {
+    int n = static_cast<int>(deferred_.size());
     for (const auto& [key, gate] : gates_) n += static_cast<int>(gate.held.size());
     return n;
   }
   // A receipt of the program thread came back: the control may take its next key.
-  void answered(const Control* key, bool wasKey) {
+  void answered(const Control* key, bool wasKey, bool hadWaited) {
     auto it = gates_.find(key);
-    if (it == gates_.end()) return;
-    if (it->second.unanswered > 0) --it->second.unanswered;
-    if (wasKey && it->second.keysUnanswered > 0) --it->second.keysUnanswered;
+    if (it == gates_.end()) {
+      replayDeferredInput();
+      return;
+    }
+    Gate& g = it->second;
+    if (g.unanswered > 0) --g.unanswered;
+    if (wasKey && g.keysUnanswered > 0) --g.keysUnanswered;
+    if (hadWaited && g.waiting > 0) --g.waiting;
     handOnHeldKeys(it->first);
     tellHeldFocusChanges();
+    replayDeferredInput();
+  }
+  // The handler of one of the control's events waits for the operator.
+  void handlerWaits(const Control* key) {
+    auto it = gates_.find(key);
+    if (it == gates_.end()) return;
+    ++it->second.waiting;
+    tellHeldFocusChanges();
+    replayDeferredInput();
   }
 
  private:
@@ -237,6 +264,7 @@ class EventWatcher : public QObject {
     std::weak_ptr<Control> control;
     int unanswered = 0;      // events of the control the program has not handled yet
     int keysUnanswered = 0;  // of them keys
+    int waiting = 0;         // of them events whose handler waits for the operator
     std::deque<std::unique_ptr<QKeyEvent>> held;
     QPointer<QWidget> focusMovedTo;  // where a handed-on key took the focus
   };
@@ -248,8 +276,19 @@ class EventWatcher : public QObject {
 
   Gate& gateOf(Control& c) {
     Gate& g = gates_[&c];
-    if (g.control.expired()) g = Gate{c.self(), 0, 0, {}, {}};
+    if (g.control.expired()) g = Gate{c.self(), 0, 0, 0, {}, {}};
     return g;
+  }
+
+  // Runs on the window thread, after what the program thread asked it to do before.
+  static void tellWatcher(std::function<void(EventWatcher&)> what) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(
+          app,
+          [what = std::move(what)] {
+            if (gWatcher) what(*gWatcher);
+          },
+          Qt::QueuedConnection);
   }
 
   std::shared_ptr<const Receipt> receiptFor(Control& c, bool isKey) {
@@ -258,28 +297,99 @@ class EventWatcher : public QObject {
     ++g.unanswered;
     if (isKey) ++g.keysUnanswered;
     const Control* key = &c;
-    return std::make_shared<const Receipt>([key, isKey] {
-      if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            app,
-            [key, isKey] {
-              if (gWatcher) gWatcher->answered(key, isKey);
-            },
-            Qt::QueuedConnection);
-    });
+    // Given back on the thread that handled the event, after it told the wait, if any.
+    auto waited = std::make_shared<std::atomic<bool>>(false);
+    return std::make_shared<const Receipt>(
+        [key, isKey, waited] {
+          const bool hadWaited = waited->load();
+          tellWatcher([key, isKey, hadWaited](EventWatcher& w) { w.answered(key, isKey, hadWaited); });
+        },
+        [key, waited] {
+          waited->store(true);
+          tellWatcher([key](EventWatcher& w) { w.handlerWaits(key); });
+        });
   }
 
-  // Keys typed into the control that the program has still to take.
+  // Keys typed into the control that the program has still to take, and can take now.
   bool keysOutstanding(const Control& c) const {
     auto it = gates_.find(&c);
-    return it != gates_.end() && !it->second.control.expired() &&
+    return it != gates_.end() && !it->second.control.expired() && it->second.waiting == 0 &&
            (it->second.keysUnanswered > 0 || !it->second.held.empty());
   }
 
+  // --- input ordered behind held keys ---------------------------------------------------------
+  struct DeferredInput {
+    QPointer<QWidget> target;
+    std::unique_ptr<QEvent> event;
+    std::weak_ptr<EventQueue> queue;  // of the thread whose window it was for
+    bool isKey = false;               // goes where the focus is when it goes in
+  };
+
+  static bool isClick(QEvent::Type type) {
+    switch (type) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::ContextMenu:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // Whether the program thread of that queue has keys held for a field, or focus changes held
+  // behind them, that it can take.
+  bool inputHeldFor(const EventQueue& queue) const {
+    for (const auto& [key, gate] : gates_) {
+      if (gate.held.empty() || gate.waiting > 0) continue;
+      Control::Ref c = gate.control.lock();
+      if (c && c->impl().widget && c->queue().get() == &queue) return true;
+    }
+    for (const HeldFocusChange& f : heldFocus_) {
+      Control::Ref c = f.control.lock();
+      if (c && c->queue().get() == &queue) return true;
+    }
+    return false;
+  }
+
+  bool deferBehindHeldInput(QWidget* w, QEvent* e) {
+    if (replaying_ || handingOn_) return false;
+    const bool isKey = e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease;
+    if (!isKey && !isClick(e->type())) return false;
+    Control::Ref c = controlOf(w);
+    std::shared_ptr<EventQueue> queue = c ? c->queue() : nullptr;
+    if (!queue) return false;
+    const bool behindDeferred = std::any_of(deferred_.begin(), deferred_.end(),
+                                            [&](const DeferredInput& d) { return d.queue.lock() == queue; });
+    // Keys alone wait in their field's gate; a click starts the wait here.
+    if (!behindDeferred && (isKey || !inputHeldFor(*queue))) return false;
+    deferred_.push_back(DeferredInput{w, std::unique_ptr<QEvent>(e->clone()), queue, isKey});
+    return true;
+  }
+
+  void replayDeferredInput() {
+    if (replaying_) return;
+    while (!deferred_.empty()) {
+      if (auto queue = deferred_.front().queue.lock(); queue && inputHeldFor(*queue)) return;
+      DeferredInput d = std::move(deferred_.front());
+      deferred_.pop_front();
+      QWidget* target = d.target;
+      if (d.isKey && QApplication::focusWidget() != nullptr) target = QApplication::focusWidget();
+      if (target == nullptr) continue;  // the window is gone; so is the input for it
+      // As the window system delivers it (a click gives the focus as the operator's did).
+      replaying_ = true;
+      qApp->notify(target, d.event.get());
+      replaying_ = false;
+      reportPendingKey();
+    }
+  }
+
+  // Counted as the control's event only when it is told: until then its field must not wait
+  // for it, or the field's held keys and the focus change would wait for each other.
   struct HeldFocusChange {
     std::weak_ptr<Control> control;
     int code = 0;
-    std::shared_ptr<const Receipt> receipt;
   };
 
   // The focus changes held back, in order, once the field they leave has taken its keys.
@@ -288,7 +398,7 @@ class EventWatcher : public QObject {
       HeldFocusChange& f = heldFocus_.front();
       Control::Ref c = f.control.lock();
       if (c && f.code == ev::kKillFocus && keysOutstanding(*c)) return;
-      if (c) c->postEvent(f.code, {}, {}, std::move(f.receipt));
+      if (c) c->postEvent(f.code, {}, {}, receiptFor(*c, false));
       heldFocus_.pop_front();
     }
   }
@@ -297,10 +407,13 @@ class EventWatcher : public QObject {
     if (handingOn_) return false;
     Control::Ref c = controlOf(w);
     if (!c || !gated(*c)) return false;
+    // A field whose focus gain is held takes its keys after it.
+    const bool focusHeld = std::any_of(heldFocus_.begin(), heldFocus_.end(),
+                                       [&](const HeldFocusChange& f) { return f.control.lock() == c; });
     auto it = gates_.find(c.get());
-    if (it == gates_.end() || it->second.control.expired()) return false;
-    Gate& g = it->second;
-    if (g.unanswered == 0 && g.held.empty()) return false;
+    if (!focusHeld && (it == gates_.end() || it->second.control.expired())) return false;
+    Gate& g = gateOf(*c);
+    if (g.unanswered == 0 && g.held.empty() && !focusHeld) return false;
     g.held.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent*>(e->clone())));
     return true;
   }
@@ -371,7 +484,7 @@ class EventWatcher : public QObject {
     // The field's first key waits until the program has marked its text on gaining the focus.
     const int code = e->type() == QEvent::FocusIn ? ev::kSetFocus : ev::kKillFocus;
     if (!heldFocus_.empty() || (code == ev::kKillFocus && keysOutstanding(*c))) {
-      heldFocus_.push_back(HeldFocusChange{c, code, receiptFor(*c, false)});
+      heldFocus_.push_back(HeldFocusChange{c, code});
       return;
     }
     c->postEvent(code, {}, {}, receiptFor(*c, false));
@@ -445,13 +558,15 @@ class EventWatcher : public QObject {
   std::optional<PendingKey> pendingKey_;
   std::map<const Control*, Gate> gates_;
   std::deque<HeldFocusChange> heldFocus_;
+  std::deque<DeferredInput> deferred_;
   bool handingOn_ = false;
+  bool replaying_ = false;
 };
 
 }  // namespace
 
-int heldKeyCount() {
-  return gWatcher != nullptr ? gWatcher->heldKeys() : 0;
+int heldInputCount() {
+  return gWatcher != nullptr ? gWatcher->heldInput() : 0;
 }
 
 void installEventWatcher() {

@@ -105,6 +105,10 @@ std::optional<BoxView> openBox() {
     for (QAbstractButton* b : box->buttons()) view.buttons.push_back(detail::cp(b->text()));
     view.question = box->icon() == QMessageBox::Question;
     if (QWidget* over = box->parentWidget()) view.ownerTitle = detail::cp(over->window()->windowTitle());
+    // The default as it stands now: a button that took the focus is the one Enter presses.
+    for (QAbstractButton* b : box->buttons())
+      if (auto* push = qobject_cast<QPushButton*>(b); push != nullptr && push->isDefault())
+        view.defaultButton = detail::cp(push->text());
     return view;
   });
 }
@@ -148,6 +152,19 @@ bool closeBox() {
     QMessageBox* box = newestShown<QMessageBox>();
     if (box == nullptr) return false;
     box->close();
+    return true;
+  });
+}
+
+bool pressBoxKey(int keyCode) {
+  const int toolkitKey = detail::toolkitKeyOf(keyCode);
+  if (toolkitKey == 0) throw core::RuntimeFailure("no toolkit key for key code " + std::to_string(keyCode));
+  return onGui([&] {
+    QMessageBox* box = newestShown<QMessageBox>();
+    if (box == nullptr) return false;
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr && box->isAncestorOf(focus) ? focus : box,
+                    static_cast<Qt::Key>(toolkitKey));
     return true;
   });
 }
@@ -305,9 +322,6 @@ Control::Ref findByCaption(const Control::Ref& root, const std::string& caption)
 }
 
 void click(const Control::Ref& control) {
-  // The window layer does not yet hold a click behind the keys it holds for a field: the
-  // driver's operator lets those keys go in first.
-  waitUntil([] { return keysHeldBack() == 0; });
   onGui([&] {
     QWidget* w = widgetOf(control);
     // A check box takes clicks on its box and text only: click the box.
@@ -365,9 +379,9 @@ void inOneTurn(const std::function<void()>& actions) {
   onGui([&] { actions(); });
 }
 
-int keysHeldBack() {
+int inputHeldBack() {
   int n = 0;
-  onGui([&] { n = detail::heldKeyCount(); });
+  onGui([&] { n = detail::heldInputCount(); });
   return n;
 }
 

@@ -60,8 +60,9 @@ struct BoxView {
   std::string title;  // as the box shows them (Windows-1252, line breaks as "\r\n")
   std::string text;
   std::vector<std::string> buttons;
-  bool question = false;   // the question icon
-  std::string ownerTitle;  // the title of the window the box stands over ("" for none)
+  bool question = false;      // the question icon
+  std::string ownerTitle;     // the title of the window the box stands over ("" for none)
+  std::string defaultButton;  // the caption of the button that Enter presses ("" for none)
 };
 // The open message or confirmation box, waiting for one to appear at most timeout.
 std::optional<BoxView> waitForBox(Millis timeout = 10s);
@@ -73,6 +74,9 @@ bool pressBoxButton(const std::string& caption);
 bool clickBoxButton(const std::string& caption);
 // Closes the open box with its close button.
 bool closeBox();
+// A named key given by its program key code (key::kEnter, key::kEscape ...) pressed in the open
+// box, on the control that has its focus, as the operator presses it; false when none is open.
+bool pressBoxKey(int keyCode);
 int boxesShown();
 
 // --- file dialog ------------------------------------------------------------------------------
@@ -127,8 +131,8 @@ void pressKey(const Control::Ref& control, int toolkitKey, int toolkitModifiers 
 // piles up while the program thread is busy.
 void inOneTurn(const std::function<void()>& actions);
 // How many typed keys the window thread holds back until the program has handled the key
-// before them in their field.
-int keysHeldBack();
+// before them in their field, with the clicks and other input held behind such keys.
+int inputHeldBack();
 // A named key given by its program key code (key::kUp, key::kEnter, key::kF1 ...) pressed on
 // the control.
 void pressProgramKey(const Control::Ref& control, int keyCode);

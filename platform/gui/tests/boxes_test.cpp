@@ -83,6 +83,41 @@ TEST_F(BoxesTest, ClosingTheBoxAnswersCancelOrNo) {
   }
 }
 
+// The default button the box shows is the one Enter presses.
+TEST_F(BoxesTest, EnterPressesTheDefaultButton) {
+  struct Case {
+    bool withCancel;
+    int defaultAnswer;  // 0: a message box
+    const char* shown;
+    int answer;
+  };
+  const Case cases[] = {
+      {false, gui::kYes, "Ja", gui::kYes},
+      {false, gui::kNo, "Nein", gui::kNo},
+      {true, gui::kNo, "Nein", gui::kNo},
+      {true, gui::kCancel, "Abbrechen", gui::kCancel},
+      {false, 0, "OK", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    int answer = -1;
+    t::MainRun run([&] {
+      if (c.defaultAnswer == 0) {
+        gui::messageBox("Gespeichert", "Hinweis");
+        answer = 0;
+      } else {
+        answer = gui::confirmBox("Weiter ?", "Frage", c.withCancel, Value(), c.defaultAnswer);
+      }
+    });
+    auto box = t::waitForBox();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->defaultButton, c.shown);
+    ASSERT_TRUE(t::pressBoxKey(gui::key::kEnter));
+    EXPECT_EQ(run.wait().how, Outcome::How::Returned);
+    EXPECT_EQ(answer, c.answer);
+  }
+}
+
 TEST_F(BoxesTest, AMessageBoxBlocksOnlyItsCaller) {
   std::atomic<int> redraws{0};
   std::atomic<bool> stop{false};
@@ -263,6 +298,7 @@ TEST_F(FileDialogTest, SpeaksGerman) {
   platform::fs::makeDir("C:\\ZOV");
   testing_support::writeHostFile(drives.host("C:\\ZOV\\INI.DBF"), std::string(1263616, 'x'));
   testing_support::writeHostFile(drives.host("C:\\ZOV\\gast.dbf"), "x");
+  platform::fs::makeDir("C:\\ZOV\\Daten");
   std::filesystem::last_write_time(drives.host("C:\\ZOV\\INI.DBF"),
                                    std::filesystem::file_time_type::clock::now());
   platform::fs::setCurrentDir("C:\\ZOV\\");
@@ -283,16 +319,21 @@ TEST_F(FileDialogTest, SpeaksGerman) {
   EXPECT_EQ(view->filter, "ini.*");
   ASSERT_TRUE(t::waitUntil([&] {
     view = t::openFileDialog();
-    return view && !view->rows.empty();
+    return view && view->rows.size() >= 2;
   }));
-  ASSERT_EQ(view->rows.size(), 1u) << "only what the filter finds, in any letter case";
+  ASSERT_EQ(view->rows.size(), 2u) << "the folder and what the filter finds, in any letter case";
   ASSERT_GE(view->rows[0].size(), 4u);
-  EXPECT_EQ(view->rows[0][0], "INI.DBF");
-  EXPECT_EQ(view->rows[0][1], "1.234 KB");
+  ASSERT_GE(view->rows[1].size(), 4u);
+  EXPECT_EQ(view->rows[0][0], "Daten");
+  EXPECT_EQ(view->rows[0][1], "");
+  EXPECT_EQ(view->rows[0][2], "Dateiordner");
+  EXPECT_EQ(view->rows[1][0], "INI.DBF");
+  EXPECT_EQ(view->rows[1][1], "1.234 KB");
+  EXPECT_EQ(view->rows[1][2], "DBF-Datei");
   const std::time_t now = std::time(nullptr);
   char date[16];
   std::strftime(date, sizeof date, "%d.%m.%Y ", std::localtime(&now));
-  EXPECT_EQ(view->rows[0][3].substr(0, 11), date) << view->rows[0][3];
+  EXPECT_EQ(view->rows[1][3].substr(0, 11), date) << view->rows[1][3];
   ASSERT_TRUE(t::pressFileDialogButton("Abbrechen"));
   EXPECT_EQ(run.wait().how, Outcome::How::Returned);
 }

@@ -273,6 +273,9 @@ std::optional<BoxView> openBox() {
     for (HWND b : buttonsOf(box)) view.buttons.push_back(core::replaceAll(detail::windowText(b), "&", ""));
     view.question = detail::isQuestionBox(box);
     if (HWND over = GetWindow(box, GW_OWNER)) view.ownerTitle = detail::windowText(over);
+    for (HWND b : buttonsOf(box))
+      if ((GetWindowLongW(b, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+        view.defaultButton = core::replaceAll(detail::windowText(b), "&", "");
     return view;
   });
 }
@@ -309,6 +312,24 @@ bool closeBox() {
   const bool cancel = onGui([&] { return GetDlgItem(box, IDCANCEL) != nullptr; });
   // A Yes/No box has no close of its own in the system: closing it answers No.
   PostMessageW(box, WM_COMMAND, cancel ? IDCANCEL : IDNO, 0);
+  flush(box);
+  return true;
+}
+
+bool pressBoxKey(int keyCode) {
+  HWND box = openMessageBox();
+  if (box == nullptr) return false;
+  WPARAM vk = 0;
+  for (WPARAM candidate = 1; candidate < 256 && vk == 0; ++candidate)
+    if (detail::keyCodeOf(candidate, false, false, false) == keyCode) vk = candidate;
+  if (vk == 0) notYet("Diese Taste");
+  // To the box's control with the focus: the box's own loop takes it as a dialog key.
+  HWND target = onGui([&] {
+    HWND focus = GetFocus();
+    return focus != nullptr && IsChild(box, focus) ? focus : box;
+  });
+  PostMessageW(target, WM_KEYDOWN, vk, 1);
+  PostMessageW(target, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
   flush(box);
   return true;
 }
@@ -464,8 +485,8 @@ void inOneTurn(const std::function<void()>& actions) {
   if (tBatchWindow != nullptr) flush(tBatchWindow);
 }
 
-// The Win32 layer hands every key to its field at once; it holds none back.
-int keysHeldBack() {
+// The Win32 layer hands every key and click to its control at once; it holds none back.
+int inputHeldBack() {
   return 0;
 }
 

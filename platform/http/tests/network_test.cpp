@@ -6,13 +6,13 @@
 
 #include <cstdlib>
 #include <optional>
-#include <random>
 #include <set>
 
 #include "core/failure.h"
 #include "platform/http/request.h"
 #include "platform/http/testing.h"
 #include "tests/support/http_server.h"
+#include "tests/support/random_bytes.h"
 
 namespace http = platform::http;
 using testing_support::base64;
@@ -20,15 +20,9 @@ using testing_support::gzipped;
 using testing_support::HttpReply;
 using testing_support::HttpRequestRecord;
 using testing_support::HttpServer;
+using testing_support::randomBytes;
 
 namespace {
-
-std::string randomBytes(std::size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(gen() & 0xFF);
-  return s;
-}
 
 // Sets (or, with nullopt, clears) an environment variable for the life of the object.
 class EnvVar {

@@ -230,17 +230,26 @@ TEST_F(SortAndCopy, SortingGivesTheOrderOfTheValueComparison) {
       Value(),      Value("10"), Value("9"),    Value("Meier"),
       Value(""),    Value(3.5),  Value(7),      Value("01.01.2019"),
       Value(false), Value("5%"), Value("Abel"), Value(core::Date::fromYmd(2019, 6, 1))};
-  // Columns of one kind each (NIL cells among them), and columns of every kind at once.
+  using core::Memo;
+  // Columns of one kind each (NIL cells among them, equal cells that must keep their order),
+  // and columns of mixed kinds.
   const std::vector<std::vector<Value>> columns = {
       {Value("Meier"), Value("Abel"), Value("M\xFCller"), Value("meier"), Value()},
+      {Value("M\xFCller"), Value("Mueller"), Value("\xC4rger"), Value("Zander"), Value("M\xFCller ")},
       {Value(3.5), Value(7), Value(-1), Value(7), Value()},
       {Value("10"), Value("9"), Value("1.000,5"), Value("5%"), Value("0,00")},
       {Value("01.01.2019"), Value("31.12.2018"), Value("01.01.2019"), Value(), Value("15.06.19")},
+      {Value("01.01.2019"), Value(""), Value("31.12.2018"), Value("   ")},  // blanks: the empty date
       {Value(core::Date::fromYmd(2019, 6, 1)), Value(core::Date::fromYmd(2018, 1, 1)), Value(core::Date())},
       {Value(true), Value(false), Value()},
+      {Value(Memo{"Zimmer"}), Value(Memo{"Abel"}), Value(Memo{"zimmer"}), Value()},  // by their text
+      {Value(Memo{"42"}), Value(Memo{"7"}), Value(Memo{"1.000,5"})},  // by the numbers' text form
+      {Value(Memo{"01.02.2019"}), Value(Memo{"31.01.2019"}), Value(Memo{"01.02.2019"})},
+      {Value(), Value()},
+      {Value("Meier"), Value(""), Value("Abel"), Value("   "), Value()},  // blank names hold a date
       kinds,
   };
-  for (int round = 0; round < 70; ++round) {
+  for (int round = 0; round < 10 * static_cast<int>(columns.size()); ++round) {
     const std::vector<Value>& pool = columns[static_cast<std::size_t>(round) % columns.size()];
     std::vector<std::vector<Value>> cells;
     const int n = 1 + static_cast<int>(random() % 60);

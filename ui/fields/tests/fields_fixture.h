@@ -32,10 +32,10 @@ class FieldsTest : public framework_test::FrameworkTest {
   int oben() const { return static_cast<int>(core::memberOf(area->cargo(), "oben").number()); }
   // Lets this thread handle the events the window system sent it.
   static void settle() { platform::gui::drainEvents(15); }
-  // The same until the window system holds no typed key back for a field either.
+  // The same until the window system holds no typed key (nor a click behind one) back either.
   static void settleTyping() {
     for (int i = 0; i < 1000; ++i)
-      if (platform::gui::drainEvents(5) == 0 && platform::gui::testing::keysHeldBack() == 0) return;
+      if (platform::gui::drainEvents(5) == 0 && platform::gui::testing::inputHeldBack() == 0) return;
   }
   void registerFunction(const char* name, core::Callback fn) {
     core::registerFunction(name, std::move(fn));
