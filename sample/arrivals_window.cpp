@@ -1,6 +1,7 @@
 #include "sample/arrivals_window.h"
 
 #include <memory>
+#include <vector>
 
 #include "core/globals.h"
 #include "core/object.h"
@@ -60,6 +61,7 @@ struct Arrivals {
   std::shared_ptr<ArrivalsWindow> window;
   gui::Control::Ref area;
   std::shared_ptr<ZBrowse> arrivals, departures, regulars;
+  std::vector<gui::Control::Ref> captions;  // above each list
   core::Date from, to;
 };
 
@@ -89,11 +91,13 @@ Value textOf(const std::string& field) {
 }
 
 // A caption above a list that keeps to the window's top edge when the window grows.
-void listCaption(const gui::Control::Ref& area, const std::string& text, gui::Point at, int width) {
+gui::Control::Ref listCaption(const gui::Control::Ref& area, const std::string& text, gui::Point at,
+                              int width) {
   gui::Control::Ref c = caption(area, text, at, width, true);
   Value cargo(ui::classes::ZFELD().create());
   core::setMember(cargo, "Ausricht", "LO");
   c->setCargo(cargo);
+  return c;
 }
 
 std::shared_ptr<ZBrowse> tableList(const gui::Control::Ref& area, const std::string& file,
@@ -105,15 +109,19 @@ std::shared_ptr<ZBrowse> tableList(const gui::Control::Ref& area, const std::str
   return list;
 }
 
-// The three lists side by side over the window's width, as high as the window allows.
+// The three lists side by side over the window's width, as high as the window allows, each
+// with its caption above it.
 void placeLists(Arrivals& a) {
   const gui::Size size = a.area->size();
   const int width = (size.width - 40) / 3;
   const int height = size.height - kListsBottom - kAboveLists;
   int x = 10;
+  std::size_t i = 0;
   for (const auto& list : {a.arrivals, a.departures, a.regulars}) {
     list->PosSize(arr(x, kListsBottom), arr(width, height));
+    if (i < a.captions.size()) a.captions[i]->setPosSize({x, a.captions[i]->position().y}, {width, 20});
     x += width + 10;
+    ++i;
   }
 }
 
@@ -277,10 +285,8 @@ void openArrivals() {
   const Value from = ui::fields::XSLE(Value(a->area), "Anreisen vom", arr("ANM_VON", "D", 8));
   fw::XCARGOSET(Value(a->area), 230, height - 35, 35, 95);
   ui::fields::XSLE(Value(a->area), "bis", arr("ANM_BIS", "D", 8));
-  const int width = (a->area->size().width - 40) / 3;
-  listCaption(a->area, "Anreisen", {10, height - 65}, width);
-  listCaption(a->area, "Abreisen, die sp\xE4testen zuerst", {20 + width, height - 65}, width);
-  listCaption(a->area, "Stammg\xE4ste", {30 + 2 * width, height - 65}, width);
+  for (const char* text : {"Anreisen", "Abreisen, die sp\xE4testen zuerst", "Stammg\xE4ste"})
+    a->captions.push_back(listCaption(a->area, text, {10, height - 65}, 100));  // placed with the lists
   makeLists(*a);
 
   fw::XP_FOCUS(from);

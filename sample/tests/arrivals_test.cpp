@@ -112,8 +112,17 @@ TEST_F(SampleArrivalsTest, ArrivalsOfARangeDeparturesLatestFirstAndTheRegularGue
                                                                         "Wolf"}))
       << "the regular guests alone, in name order";
 
-  // Another range typed in and shown.
-  typeAndTab(field(w, "ANM_VON"), day(1));
+  // Another range typed in and shown; "vom" typed fast, its Tab before the program took the
+  // day (the keys after the focus comes back to it later are its own again).
+  gui::Control::Ref from = field(w, "ANM_VON");
+  ASSERT_TRUE(t::waitUntil([&] { return from->hasFocus(); }));
+  std::static_pointer_cast<gui::SingleLineEdit>(from)->setMarked(1, 1000);
+  t::inOneTurn([&] {
+    t::typeText(from, day(1));
+    t::pressTab(from);
+  });
+  ASSERT_TRUE(t::waitUntil([&] { return t::shownText(from) == day(1) && !from->hasFocus(); }))
+      << t::shownText(from);
   typeAndTab(field(w, "ANM_BIS"), day(5));
   t::click(t::findByCaption(w, "Anzeigen"));
   ASSERT_TRUE(t::waitUntil([&] {
@@ -239,6 +248,14 @@ TEST_F(SampleArrivalsTest, ResizedTheWindowLaysItselfOutAndIsBuiltAgainInItsNewS
     return close->position() == gui::Point{closeAt.x + 50, closeAt.y};
   })) << "the close button keeps to the right edge";
   EXPECT_TRUE(t::waitUntil([&] { return arrivals->windowRows() == rows + 4; })) << "the lists take the rest";
+  // Each list's caption stands above it, however the width was shared out anew.
+  const char* const headings[] = {"Anreisen", "Abreisen, die sp\xE4testen zuerst", "Stammg\xE4ste"};
+  for (int i = 0; i < 3; ++i) {
+    gui::Control::Ref c = t::findByCaption(w, headings[i]);
+    ASSERT_NE(c, nullptr) << headings[i];
+    EXPECT_TRUE(t::waitUntil([&] { return c->position().x == lists(w)[i]->position().x; }))
+        << headings[i] << " at " << c->position().x << ", its list at " << lists(w)[i]->position().x;
+  }
   const gui::Size resized = w->size();
   EXPECT_EQ(w->position(), (gui::Point{0, 0}));
 

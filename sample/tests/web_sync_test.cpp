@@ -82,7 +82,8 @@ TEST_F(SampleWebSyncTest, TheDialogShowsTheCurrentGuestAndTheLogSwitch) {
 
   // Sent: the answer's fields are filled, and the exchange is in the log.
   t::click(t::findByCaption(sync, "Absenden"));
-  ASSERT_TRUE(t::waitUntil([&] { return editTexts(sync)[5] == "ZOV-000007"; })) << statusLine();
+  // The bonus points are the answer's last field to be filled.
+  ASSERT_TRUE(t::waitUntil([&] { return editTexts(sync).at(7) == "6"; })) << statusLine();
   EXPECT_EQ(editTexts(sync), (std::vector<std::string>{"7", "Schäfer"_w, "Tom", "Kiel", "60,00", "ZOV-000007",
                                                        platform::clock::today().toText(), "6",
                                                        "Gast Schäfer, Tom aus Kiel abgeglichen"_w, "", ""}));

@@ -457,6 +457,9 @@ class EventWatcher : public QObject {
       if (hadFocus && !inside(QApplication::focusWidget())) g.focusMovedTo = QApplication::focusWidget();
       reportPendingKey();
     }
+    // Where a Tab led concerns only the keys held behind it. Once they are handed on, keys
+    // typed into the field later (the focus came back to it) are its own.
+    if (g.held.empty()) g.focusMovedTo.clear();
   }
 
   // {text, start, end} of an edit or a combo box's entry part; NIL for other controls.
