@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "core/failure.h"
@@ -126,11 +127,15 @@ class MemoryBytes : public FileBytes {
 };
 
 // The file's SHA-256 is taken as its bytes stream in, so that the download can record what it
-// wrote without reading it again.
+// wrote without reading it again. With a limit, a body that grows beyond it is refused at once.
 class DiskBytes : public FileBytes {
  public:
   DiskBytes(const std::filesystem::path& target, bool executable) : file(target, executable) {}
   bool append(std::string_view bytes) override {
+    if (limit && bytes.size() > *limit - file.size()) {
+      beyondLimit = true;
+      return false;
+    }
     if (!file.append(bytes)) return false;
     digest.update(bytes);
     return true;
@@ -143,6 +148,8 @@ class DiskBytes : public FileBytes {
   platform::http::StagedFile file;
   platform::hash::Sha256 digest;
   bool digestStale = false;
+  std::optional<std::uint64_t> limit;
+  bool beyondLimit = false;
 };
 
 // Watches a body for the server's not-found page: one that begins with "<!DOCTYPE" is kept
@@ -264,17 +271,20 @@ std::unique_ptr<platform::http::Request> XHTTP() {
   }
 }
 
-std::string XHTTP_READ_TEXT(const std::string& url) {
+std::string XHTTP_READ_TEXT(const std::string& url, std::string* bytes) {
   std::string result;
+  if (bytes) bytes->clear();
   Answer answer = guardedGet(url, "", "");
   if (answer.request) {
     result = answer.request->responseText();
+    if (bytes) *bytes = answer.request->responseBody();
   } else {
     reportFailure(answer.cause);
   }
   if (isNotFoundPage(result)) {
     reportFailure(describe(url, "the server's not-found page"));
     result.clear();
+    if (bytes) bytes->clear();
   }
   return result;
 }
@@ -291,25 +301,64 @@ std::string XHTTP_READ_EXE(const std::string& url, const std::string& user, cons
   return std::move(bytes.data);
 }
 
-FileFetch XHTTP_READ_FILE_TO(const std::string& url, const std::string& targetPath, std::string* sha256,
-                             const std::string& user, const std::string& password) {
+namespace {
+
+// The file fetched into a staged file beside targetPath, committed when whole (and, with
+// expected, when it is the expected file). sha256 receives the committed file's digest.
+FileFetch fetchToDisk(const std::string& url, const std::string& targetPath, const ExpectedFile* expected,
+                      std::string* sha256, const std::string& user, const std::string& password) {
   const auto host = platform::fs::toHost(targetPath);
   if (!host) return FileFetch::NotWritten;
   // Program files get the run permission, as the file layer gives them.
   const std::string upper = core::upper(targetPath);
   DiskBytes bytes(*host, core::endsWith(upper, ".EXE") || core::endsWith(upper, ".COM"));
   if (!bytes.file.ok()) return FileFetch::NotWritten;
+  if (expected) bytes.limit = expected->size;
   const bool got = readFileInto(url, user, password, bytes);
+  if (bytes.beyondLimit) {
+    reportFailure(
+        describe(url, "the body is longer than the " + std::to_string(expected->size) + " bytes expected"));
+    return FileFetch::NotAsExpected;
+  }
   if (bytes.writeFailed) return FileFetch::NotWritten;
   if (!got) return FileFetch::NotFetched;
+  const std::uint64_t size = bytes.size();
   const std::string streamed = bytes.digest.hexDigest();
+  auto notExpected = [&](const std::string& digest) {
+    if (!expected || (size == expected->size && digest == expected->sha256)) return false;
+    reportFailure(describe(url, std::to_string(size) + " bytes with SHA-256 " + digest + ", expected " +
+                                    std::to_string(expected->size) + " bytes with " + expected->sha256));
+    return true;
+  };
+  // Checked before the file takes its place, from the digest taken as it streamed in.
+  if (!bytes.digestStale && notExpected(streamed)) return FileFetch::NotAsExpected;
   if (!bytes.file.commit()) return FileFetch::NotWritten;
-  if (sha256) {
-    const auto digest = bytes.digestStale ? platform::hash::sha256OfFile(*host) : streamed;
-    if (!digest) return FileFetch::NotWritten;
-    *sha256 = *digest;
+  if (!bytes.digestStale) {
+    if (sha256) *sha256 = streamed;
+    return FileFetch::Written;
   }
+  if (!expected && !sha256) return FileFetch::Written;
+  // Bytes were taken back (a part that turned out to be no data): the digest is read again.
+  const auto digest = platform::hash::sha256OfFile(*host);
+  if (!digest) return FileFetch::NotWritten;
+  if (notExpected(*digest)) {
+    platform::fs::deleteFile(targetPath);
+    return FileFetch::NotAsExpected;
+  }
+  if (sha256) *sha256 = *digest;
   return FileFetch::Written;
+}
+
+}  // namespace
+
+FileFetch XHTTP_READ_FILE_TO(const std::string& url, const std::string& targetPath, std::string* sha256,
+                             const std::string& user, const std::string& password) {
+  return fetchToDisk(url, targetPath, nullptr, sha256, user, password);
+}
+
+FileFetch XHTTP_READ_FILE_TO(const std::string& url, const std::string& targetPath,
+                             const ExpectedFile& expected) {
+  return fetchToDisk(url, targetPath, &expected, nullptr, "", "");
 }
 
 }  // namespace net

@@ -56,6 +56,16 @@ struct Offer {
   }
 };
 
+// The installation's files that an update replaces, and its settings table, as one text: equal
+// texts, equal files.
+inline std::string installedFilesDigest(const stdfs::path& dir) {
+  std::string digest;
+  for (const char* name : {"zov.exe", "zovres.dll", "readme.txt", "ini.dbf"})
+    digest +=
+        std::string(name) + "=" + (stdfs::exists(dir / name) ? readHostFile(dir / name) : "<none>") + ";";
+  return digest;
+}
+
 class UpdateRun : public ::testing::Test {
  public:
   void SetUp() override {
