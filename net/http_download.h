@@ -53,11 +53,15 @@ struct ExpectedFile {
   std::uint64_t size = 0;
   std::string sha256;
 };
-// XHTTP_READ_FILE_TO for a file whose bytes are known beforehand: they are hashed as they
-// arrive and the file takes its place only when size and digest are those expected. A body
+// The staging download's fetch: XHTTP_READ_FILE_TO (without user and password) that can go on
+// where it stopped. A dropped connection or a stall is tried again (net/partial_download.h),
+// asking for the rest only; a download that stops for good leaves its partial file beside the
+// target for the next run. With expected (the publisher's size and SHA-256 of the file), the
+// bytes are hashed as they arrive, the whole file's bytes the digest covers also when it was
+// resumed, and the file takes its place only when size and digest are those expected; a body
 // that grows beyond the size is cut off there. Otherwise the bytes are removed and the answer
-// is NotAsExpected.
-FileFetch XHTTP_READ_FILE_TO(const std::string& url, const std::string& targetPath,
-                             const ExpectedFile& expected);
+// is NotAsExpected. sha256 receives the written file's digest.
+FileFetch fetchStagedFile(const std::string& url, const std::string& targetPath, const ExpectedFile* expected,
+                          std::string* sha256);
 
 }  // namespace net

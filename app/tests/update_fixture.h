@@ -18,6 +18,7 @@
 #include "app/window/appsys.h"
 #include "core/globals.h"
 #include "core/text.h"
+#include "net/partial_download.h"
 #include "net/server.h"
 #include "platform/clock/clock.h"
 #include "platform/dbf/workarea.h"
@@ -71,6 +72,9 @@ class UpdateRun : public ::testing::Test {
   void SetUp() override {
     saved_ = platform::http::timeouts();
     platform::http::setTimeouts({std::chrono::seconds(2), std::chrono::seconds(2)});
+    // A dropped line is tried again once, at once: the retries themselves are the download's
+    // own tests' concern, and a stalled server must end the run while its box is waited for.
+    net::setRetryPolicy({1, std::chrono::milliseconds(10)});
     net::setUpdateServerUrl(server.baseUrl());
     app::wireProgram();
     programBytes = readHostFile(ZOV_RECORD_ARGS_EXE);
@@ -99,6 +103,7 @@ class UpdateRun : public ::testing::Test {
     platform::dbf::closeAll();
     platform::fs::setProgramPath("");
     platform::http::setTimeouts(saved_);
+    net::setRetryPolicy({});
   }
 
   stdfs::path serverDir() const { return drives.root() / "server"; }

@@ -182,7 +182,7 @@ DownloadResult XNVDOWN(const std::string& modeArg, const std::string& installedA
 
   const std::string cannotWriteDir =
       "Die Datei Datei >> " + stagingDir + " <<" + ycr + "kann nicht geschrieben werden.";
-  if (!resetStagingDir(stagingDir)) return {2, cannotWriteDir};
+  if (!resetStagingDir(stagingDir, KeepPartialDownloads::Yes)) return {2, cannotWriteDir};
   double done = 0;
   if (!g.exists("nStepR")) g.set("nStepR", 0.0);
 
@@ -199,11 +199,11 @@ DownloadResult XNVDOWN(const std::string& modeArg, const std::string& installedA
     std::string sha256;
     const FileDigest* stated = signedDigests ? signedDigests->find(row[0]) : nullptr;
     // A signed offer's file is hashed as it streams in and kept only when it is the stated one.
+    // Resumable: a download cut off (also in an earlier run) goes on where it stopped.
+    net::ExpectedFile expected;
+    if (stated) expected = {stated->size, stated->sha256};
     const net::FileFetch fetch =
-        stated ? net::XHTTP_READ_FILE_TO(net::programUrl(row[0]), path,
-                                         net::ExpectedFile{stated->size, stated->sha256})
-               : net::XHTTP_READ_FILE_TO(net::programUrl(row[0]), path, &sha256);
-    if (stated) sha256 = stated->sha256;
+        net::fetchStagedFile(net::programUrl(row[0]), path, stated ? &expected : nullptr, &sha256);
     g.set("nStepR", done / total);
     if (fetch == net::FileFetch::NotAsExpected) return {2, notTheSignedFile(row[0])};
     if (fetch == net::FileFetch::NotFetched)
