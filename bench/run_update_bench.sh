@@ -37,7 +37,8 @@ pid $work/nginx.pid;
 error_log $work/error.log warn;
 events { worker_connections 256; }
 http {
-  access_log off;
+  log_format sent '\$uri \$status \$body_bytes_sent';
+  access_log $work/access.log sent;
   client_body_temp_path $work/temp/body;
   proxy_temp_path $work/temp/proxy;
   fastcgi_temp_path $work/temp/fastcgi;
@@ -64,5 +65,5 @@ if [ -z "$started" ]; then
   exit 1
 fi
 
-ZOV_BENCH_SERVER_URL="http://127.0.0.1:$port" ZOV_BENCH_SERVER_ROOT="$work/www" \
+ZOV_BENCH_SERVER_URL="http://127.0.0.1:$port" ZOV_BENCH_SERVER_ROOT="$work/www" ZOV_BENCH_ACCESS_LOG="$work/access.log" \
   QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/bench/update_bench" "$@"

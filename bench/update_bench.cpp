@@ -6,10 +6,14 @@
 //     bench/run_update_bench.sh) against `curl` fetching the same URLs from it and then syncing
 //     the same files (the durable equivalent: the download puts its files on the disk before it
 //     says they are there), goal 1.15, with the ratio to plain `curl` beside it
-//     ("update_bench --download" prints only this figure);
+//     ("update_bench --download" prints only the download figures);
 //   - the peak memory above the start of fetching a 200 MB and a 400 MB program file in parts
 //     onto disk (XHTTP_READ_FILE_TO, as the download does), in a child process (goal: under
 //     64 MB for any size), and of the 200 MB file held in memory (XHTTP_READ_FILE) beside it;
+//   - the same download with the publisher's key built in (signed offer, every file compared
+//     with its signed digest) against it without a key, goal 1.05;
+//   - a 200 MB file whose download stopped after 150 MB, fetched again: the bytes nginx sent
+//     (its access log) against the 50 MB left, goal at most 51 MB;
 //   - XTEXTTOARRAY on 10,000 and 100,000 rows: time per row of the large text against the
 //     small one (1.0 is linear growth).
 // Not a test: it prints figures and says whether the memory bound holds (exit code 1 if not).
@@ -24,19 +28,27 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/update/backup.h"
 #include "app/update/download.h"
 #include "app/update/manifest.h"
+#include "app/update/publisher_keys.h"
 #include "core/globals.h"
 #include "net/http_download.h"
+#include "net/partial_download.h"
 #include "net/server.h"
 #include "platform/fs/fs.h"
 #include "platform/gui/application.h"
+#include "platform/hash/sha256.h"
+#include "platform/http/request.h"
+#include "platform/http/staged_file.h"
 #include "platform/thread/thread.h"
 #include "tests/support/temp_drives.h"
+#include "tools/zovsign/offer_folder.h"
+#include "tools/zovsign/signing_key.h"
 #include "ui/classes/classes.h"
 
 namespace stdfs = std::filesystem;
@@ -235,6 +247,107 @@ void benchDownload(const testing_support::TempDrives& drives, const WebServer& s
       kFiles, kSize / kMiB, ours, curlSynced, ours / curlSynced, curl, ours / curl);
 }
 
+// --- signed offers and resumed downloads -------------------------------------------------------
+
+// The download above with the publisher's key built in (the offer's signature checked, every
+// file compared with the signed digest it was hashed to as it streamed in) against the same
+// download without a key, which hashes each file for down_ok.txt too. Goal: at most 1.05.
+void benchSignedDownload(const testing_support::TempDrives& drives, const WebServer& server) {
+  constexpr int kFiles = 50;
+  constexpr std::size_t kSize = 2 * kMiB;
+  const stdfs::path program = server.root / "zov" / "program";
+  const std::string exe = bytes(kSize, 999);
+  char header[32];
+  std::snprintf(header, sizeof header, "%010zu", exe.size());
+  writeHost(program / "zov.exeD" / "part.001", header + exe);
+  std::string manifest = "zov.exe\t4.3G\r\n";
+  for (int i = 1; i < kFiles; ++i) {
+    const std::string name = "modul" + std::to_string(i) + ".dll";
+    writeHost(program / name, bytes(kSize, static_cast<unsigned>(i)));
+    manifest += name + "\t4.3G\r\n";
+  }
+  writeHost(program / "dir_upd.txt", manifest);
+  const zovsign::KeyPair key = zovsign::makeKeyPair();
+  if (const std::string problem = zovsign::signFolder(program, key.privatePem); !problem.empty())
+    std::fprintf(stderr, "signing failed: %s\n", problem.c_str());
+  stdfs::create_directories(drives.host('C') / "ZOV");
+  const stdfs::path staging = drives.host('C') / "ZOV" / "ums_43G";
+  auto download = [&](const char* what) {
+    app::DownloadResult result;
+    const double t = fastest(
+        5,
+        [&] {
+          stdfs::remove_all(staging);
+          settle();
+        },
+        [&] { result = app::XNVDOWN("U", "4.3F", "C:\\ZOV\\"); });
+    if (result.code != 1) std::fprintf(stderr, "%s download failed: %s\n", what, result.text.c_str());
+    return t;
+  };
+  const double unsignedTime = download("unsigned");
+  double signedTime = 0;
+  {
+    app::testing::PublisherKeys keys({key.publicKey});
+    signedTime = download("signed");
+  }
+  stdfs::remove_all(staging);
+  stdfs::remove_all(program);
+  std::printf(
+      "signed    %d files of %zu MB from nginx: with the key %.3f s, without %.3f s   ratio %.3f (goal "
+      "1.05)\n",
+      kFiles, kSize / kMiB, signedTime, unsignedTime, signedTime / unsignedTime);
+}
+
+// The body bytes nginx sent for a path, from its access log ("$uri $status $body_bytes_sent",
+// the file run_update_bench.sh gives), or -1 without the log.
+long long bytesSentByServer(const std::string& uri) {
+  const char* log = std::getenv("ZOV_BENCH_ACCESS_LOG");
+  if (!log || !*log) return -1;
+  std::ifstream in(log);
+  long long total = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string path, status;
+    long long sent = 0;
+    if (fields >> path >> status >> sent && path == uri) total += sent;
+  }
+  return total;
+}
+
+// A 200 MB file whose download stopped after 150 MB (its partial file and nginx's ETag of it
+// beside the target, as a killed run leaves them), fetched again: what the server sends against
+// the 50 MB that are left. Goal: at most 51 MB.
+void benchResumedDownload(const testing_support::TempDrives& drives, const WebServer& server) {
+  constexpr std::size_t kSize = 200 * kMiB, kHave = 150 * kMiB;
+  const std::string body = bytes(kSize, 4711);
+  writeHost(server.root / "big.bin", body);
+  platform::http::Request head;
+  head.open("HEAD", server.url + "/big.bin");
+  head.send();
+  stdfs::create_directories(drives.host('C') / "ums");
+  const stdfs::path target = drives.host('C') / "ums" / "big.bin";
+  const auto partial = platform::http::StagedFile::partialPath(target);
+  writeHost(partial, body.substr(0, kHave));
+  net::PartialDownload(partial).save({server.url + "/big.bin", head.responseHeader("ETag"), 0, ""});
+  const long long before = bytesSentByServer("/big.bin");
+  std::string sha256;
+  const auto start = std::chrono::steady_clock::now();
+  const net::FileFetch fetched =
+      net::fetchStagedFile(server.url + "/big.bin", "C:\\ums\\big.bin", nullptr, &sha256);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const long long sent = bytesSentByServer("/big.bin") - before;
+  const bool whole = fetched == net::FileFetch::Written && sha256 == platform::hash::sha256Hex(body);
+  stdfs::remove(server.root / "big.bin");
+  stdfs::remove_all(drives.host('C') / "ums");
+  if (before < 0) {
+    std::printf("resumed   200 MB after 150 MB: no access log (run bench/run_update_bench.sh)\n");
+    return;
+  }
+  std::printf("resumed   200 MB after 150 MB: the server sent %.1f MB (goal at most 51 MB), %.2f s, %s\n",
+              static_cast<double>(sent) / kMiB, seconds,
+              whole ? "the file is whole" : "THE FILE IS NOT WHOLE");
+}
+
 // --- peak memory of a split program file ----------------------------------------------------------
 
 // A figure of this process from /proc/self/status ("VmHWM:", "VmRSS:") in bytes, or -1.
@@ -394,6 +507,10 @@ int runAll(const char* self) {
     net::setUpdateServerUrl(server->url);
     benchDownload(drives, *server);
     std::fflush(stdout);
+    benchSignedDownload(drives, *server);
+    std::fflush(stdout);
+    benchResumedDownload(drives, *server);
+    std::fflush(stdout);
     memoryOk = benchSplitFileMemory(self, drives, *server);
   } else {
     std::printf(
@@ -426,6 +543,8 @@ int runDownloadOnly() {
   }
   net::setUpdateServerUrl(server->url);
   benchDownload(drives, *server);
+  benchSignedDownload(drives, *server);
+  benchResumedDownload(drives, *server);
   return 0;
 }
 

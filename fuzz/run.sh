@@ -13,7 +13,7 @@ jobs=${FUZZ_JOBS:-$(nproc)}
 cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzz_dbf_table fuzz_ntx_index make_seeds
 cmake --build "$build" -j "$jobs" --target fuzz_dbf_keys fuzz_user_table
-textTargets="fuzz_manifest fuzz_split_header fuzz_xml_reader fuzz_utf8_answer fuzz_html"
+textTargets="fuzz_manifest fuzz_split_header fuzz_xml_reader fuzz_utf8_answer fuzz_html fuzz_offer"
 # shellcheck disable=SC2086
 cmake --build "$build" -j "$jobs" --target $textTargets
 
@@ -44,6 +44,7 @@ seed fuzz_split_header 2 '  12.5e300x'
 seed fuzz_xml_reader 1 '\x01a|<r><a>1</a><a id="7" nr="2.5">x</a><a/></a></r>'
 seed fuzz_xml_reader 2 '\x2bzimmer|<zimmer id="1"/><zimmer>2018-05-02</zimmer>'
 seed fuzz_utf8_answer 1 'M\xc3\xbcller \xe2\x82\xac \xf0\x9f\x98\x80 \xc3\xc3\xa4'
+seed fuzz_offer 1 'zov.exeD\\part.001\t10\t5c62e091b8c0565f1bafad0dad5934276143ae2ccef7a5381e8ada5b1a8d26d2\r\nzov.exe\t1\t9d652027af7f139ba210cfa1c235b3a01d27f087ed21e866db9821b3a760925c\r\n'
 seed fuzz_html 1 'M&uuml;ller &amp; &#8364; &#xE4; &lt;a&gt; &unknown; &#99999999;'
 for target in $textTargets; do
   echo "== $target: ${textSeconds} s"

@@ -5,6 +5,7 @@
 // standard error, so that support can ask for it; the program's boxes stay as they are.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -20,7 +21,9 @@ namespace net {
 // A new request object (the platform's HTTP component), or nothing when it cannot be created.
 std::unique_ptr<platform::http::Request> XHTTP();
 
-std::string XHTTP_READ_TEXT(const std::string& url);
+// bytes, when given, receives the body exactly as it came (a signature covers those bytes,
+// not the text made of them).
+std::string XHTTP_READ_TEXT(const std::string& url, std::string* bytes = nullptr);
 // The body as bytes. URLs on the update server ending in ".exe" are fetched as split files.
 std::string XHTTP_READ_FILE(const std::string& url, const std::string& user = "",
                             const std::string& password = "");
@@ -31,9 +34,10 @@ std::string XHTTP_READ_EXE(const std::string& url, const std::string& user = "",
 
 // How fetching a file into a file on disk ended.
 enum class FileFetch {
-  Written,     // the file holds the whole body
-  NotFetched,  // what XHTTP_READ_FILE answers with the empty string
-  NotWritten,  // the file could not be created, or not all bytes reached the disk
+  Written,        // the file holds the whole body
+  NotFetched,     // what XHTTP_READ_FILE answers with the empty string
+  NotWritten,     // the file could not be created, or not all bytes reached the disk
+  NotAsExpected,  // the bytes are not those of the expected size and SHA-256: removed
 };
 // XHTTP_READ_FILE with the bytes written into the file targetPath (a program path) as they
 // arrive, split program files part by part, so that memory stays small for any size. The file
@@ -43,5 +47,21 @@ enum class FileFetch {
 FileFetch XHTTP_READ_FILE_TO(const std::string& url, const std::string& targetPath,
                              std::string* sha256 = nullptr, const std::string& user = "",
                              const std::string& password = "");
+
+// What a file must be to take its place: the publisher's size and SHA-256 (hex) of it.
+struct ExpectedFile {
+  std::uint64_t size = 0;
+  std::string sha256;
+};
+// The staging download's fetch: XHTTP_READ_FILE_TO (without user and password) that can go on
+// where it stopped. A dropped connection or a stall is tried again (net/partial_download.h),
+// asking for the rest only; a download that stops for good leaves its partial file beside the
+// target for the next run. With expected (the publisher's size and SHA-256 of the file), the
+// bytes are hashed as they arrive, the whole file's bytes the digest covers also when it was
+// resumed, and the file takes its place only when size and digest are those expected; a body
+// that grows beyond the size is cut off there. Otherwise the bytes are removed and the answer
+// is NotAsExpected. sha256 receives the written file's digest.
+FileFetch fetchStagedFile(const std::string& url, const std::string& targetPath, const ExpectedFile* expected,
+                          std::string* sha256);
 
 }  // namespace net

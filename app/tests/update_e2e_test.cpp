@@ -301,14 +301,6 @@ void PrintTo(const Ending& e, std::ostream* os) {
   *os << e.name;
 }
 
-std::string installedFilesDigest(const stdfs::path& dir) {
-  std::string digest;
-  for (const char* name : {"zov.exe", "zovres.dll", "readme.txt", "ini.dbf"})
-    digest +=
-        std::string(name) + "=" + (stdfs::exists(dir / name) ? readHostFile(dir / name) : "<none>") + ";";
-  return digest;
-}
-
 }  // namespace
 
 class UpdateEnding : public UpdateRun, public ::testing::WithParamInterface<Ending> {};

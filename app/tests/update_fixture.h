@@ -18,6 +18,7 @@
 #include "app/window/appsys.h"
 #include "core/globals.h"
 #include "core/text.h"
+#include "net/partial_download.h"
 #include "net/server.h"
 #include "platform/clock/clock.h"
 #include "platform/dbf/workarea.h"
@@ -56,11 +57,24 @@ struct Offer {
   }
 };
 
+// The installation's files that an update replaces, and its settings table, as one text: equal
+// texts, equal files.
+inline std::string installedFilesDigest(const stdfs::path& dir) {
+  std::string digest;
+  for (const char* name : {"zov.exe", "zovres.dll", "readme.txt", "ini.dbf"})
+    digest +=
+        std::string(name) + "=" + (stdfs::exists(dir / name) ? readHostFile(dir / name) : "<none>") + ";";
+  return digest;
+}
+
 class UpdateRun : public ::testing::Test {
  public:
   void SetUp() override {
     saved_ = platform::http::timeouts();
     platform::http::setTimeouts({std::chrono::seconds(2), std::chrono::seconds(2)});
+    // A dropped line is tried again once, at once: the retries themselves are the download's
+    // own tests' concern, and a stalled server must end the run while its box is waited for.
+    net::setRetryPolicy({1, std::chrono::milliseconds(10)});
     net::setUpdateServerUrl(server.baseUrl());
     app::wireProgram();
     programBytes = readHostFile(ZOV_RECORD_ARGS_EXE);
@@ -89,6 +103,7 @@ class UpdateRun : public ::testing::Test {
     platform::dbf::closeAll();
     platform::fs::setProgramPath("");
     platform::http::setTimeouts(saved_);
+    net::setRetryPolicy({});
   }
 
   stdfs::path serverDir() const { return drives.root() / "server"; }

@@ -286,4 +286,51 @@ TEST_F(InterruptedRun, KilledAtRandomMomentsAndRunAgainTheInstallationIsNeverLef
   }
 }
 
+// A download killed half way leaves what arrived in the staging folder, with what names the
+// server's version of it; the next run asks only for the rest (counted in body bytes at the
+// server) and installs the whole file. A server that answers the rest with the whole file (its
+// version changed meanwhile) still gives a whole file, the new one.
+TEST_F(InterruptedRun, ADownloadKilledHalfWayIsFetchedOnlyForTheRestByTheNextRun) {
+  const std::string path = "/zov/program/zovres.dll";
+  std::string dll(2 << 20, '\0');
+  for (std::size_t i = 0; i < dll.size(); ++i) dll[i] = static_cast<char>((i * 31 + i / 1000) % 251);
+  const struct {
+    const char* what;
+    testing_support::RangedFile secondRun;
+    std::uint64_t sentInSecondRun;
+  } cases[] = {
+      {"the same version", {dll, "\"dll-1\""}, dll.size() / 2},
+      {"a new version meanwhile", {dll + "+", "\"dll-2\""}, dll.size() + 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    freshInstallation();
+    publish(Offer{});
+    // Half of the file, then the line stands still until the run is killed.
+    server.setRangedFile(path, {dll, "\"dll-1\"", false, 1, dll.size() / 2, std::chrono::seconds(60)});
+    const std::uint64_t sentBefore = server.bodyBytesSent(path);
+    auto first = startUpdater();
+    ASSERT_EQ(first->firstLine(), "started");
+    const stdfs::path partial = install("ums_43G") / "~zov~zovres.dll.part";
+    ASSERT_TRUE(gt::waitUntil(
+        [&] {
+          std::error_code ec;
+          return stdfs::file_size(partial, ec) == dll.size() / 2 && !ec;
+        },
+        std::chrono::seconds(60)));
+    first->kill();
+    EXPECT_EQ(readHostFile(install("zovres.dll")), "old dll");
+
+    server.setRangedFile(path, c.secondRun);
+    const std::uint64_t sentInFirstRun = server.bodyBytesSent(path) - sentBefore;
+    gt::resetProgram();
+    const gt::Outcome outcome = runUpdate();
+    ASSERT_EQ(outcome.how, gt::Outcome::How::Returned) << outcome.describe();
+    EXPECT_TRUE(readHostFile(install("zovres.dll")) == c.secondRun.body)
+        << "the installed DLL is the server's";
+    EXPECT_EQ(server.bodyBytesSent(path) - sentBefore - sentInFirstRun, c.sentInSecondRun);
+    EXPECT_FALSE(stdfs::exists(partial));
+  }
+}
+
 }  // namespace

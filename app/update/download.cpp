@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -10,6 +11,8 @@
 
 #include "app/update/install.h"
 #include "app/update/manifest.h"
+#include "app/update/offer_check.h"
+#include "app/update/publisher_keys.h"
 #include "core/failure.h"
 #include "core/globals.h"
 #include "core/text.h"
@@ -94,7 +97,8 @@ std::optional<std::string> syncTogether(const std::vector<std::string>& paths) {
 
 }  // namespace
 
-bool stagingIsComplete(const std::string& stagingDir, const Rows& selected) {
+bool stagingIsComplete(const std::string& stagingDir, const Rows& selected,
+                       const OfferDigests* signedDigests) {
   const std::string logPath = stagingDir + "\\down_ok.txt";
   if (fs::entryKind(stagingDir) != fs::EntryKind::Directory || fs::entryKind(logPath) != fs::EntryKind::File)
     return false;
@@ -111,6 +115,11 @@ bool stagingIsComplete(const std::string& stagingDir, const Rows& selected) {
     if (it == logged.end() || fs::entryKind(path) != fs::EntryKind::File ||
         fs::fileSize(path) != it->second.size)
       return false;
+    // A staging directory of another offer (or one planted with a matching list) is not this one.
+    if (signedDigests) {
+      const FileDigest* stated = signedDigests->find(row[0]);
+      if (!stated || stated->size != it->second.size || stated->sha256 != it->second.sha256) return false;
+    }
     // The same size is not the same file: a changed bit, or another file put in its place.
     const auto host = fs::toHost(path);
     if (!host || platform::hash::sha256OfFile(*host) != it->second.sha256) return false;
@@ -126,10 +135,20 @@ DownloadResult XNVDOWN(const std::string& modeArg, const std::string& installedA
   const std::string installed = installedArg.empty() ? g.getOr("p1GVers", "").textOr("") : installedArg;
   const std::string dir = dirArg.empty() ? g.getOr("ydir_sv", "").textOr("") + "\\" : dirArg;
 
-  std::string text = net::XHTTP_READ_TEXT(net::updateServerUrl() + "/zov/program/dir_upd.txt");
+  std::string manifestBytes;
+  std::string text =
+      net::XHTTP_READ_TEXT(net::updateServerUrl() + "/zov/program/dir_upd.txt", &manifestBytes);
   std::string message;
   std::string offered = XNEWVERS(text, message);
   if (!message.empty()) return {2, message};
+  // With the publisher's keys the manifest read here counts only with its signature (it is read
+  // anew, and may no longer be the one the driver checked).
+  std::optional<OfferDigests> signedDigests;
+  if (offersMustBeSigned()) {
+    CheckedOffer offer = fetchAndCheckOffer(manifestBytes);
+    if (!offer.digests) return {2, offer.refusal};
+    signedDigests = std::move(offer.digests);
+  }
   if (!core::startsWith(mode, "U") && offered <= installed)
     return {0, "Ihre ZOV-Version ist zurzeit auf dem neuesten Stand"};
 
@@ -148,15 +167,22 @@ DownloadResult XNVDOWN(const std::string& modeArg, const std::string& installedA
 
   // The same rows as the driver installs; the weights are what the progress is counted in.
   const Rows selected = selectRows(rows, installed);
+  // Every file to fetch must be stated by the publisher before anything is changed.
+  if (signedDigests) {
+    Rows files;
+    std::copy_if(selected.begin(), selected.end(), std::back_inserter(files),
+                 [](const Row& row) { return !core::startsWith(row[0], "Umbau"); });
+    if (auto unstated = unstatedFile(files, *signedDigests)) return {2, *unstated};
+  }
   // An earlier download counts only when it holds what is offered now, whole.
-  if (stagingIsComplete(stagingDir, selected))
+  if (stagingIsComplete(stagingDir, selected, signedDigests ? &*signedDigests : nullptr))
     return {0, "Die Daten für die neue ZOV-Version "_w + offered + " sind bereits heruntergeladen."};
   double total = 0;
   for (const auto& row : selected) total += downloadWeight(row[0]) * 1.2;
 
   const std::string cannotWriteDir =
       "Die Datei Datei >> " + stagingDir + " <<" + ycr + "kann nicht geschrieben werden.";
-  if (!resetStagingDir(stagingDir)) return {2, cannotWriteDir};
+  if (!resetStagingDir(stagingDir, KeepPartialDownloads::Yes)) return {2, cannotWriteDir};
   double done = 0;
   if (!g.exists("nStepR")) g.set("nStepR", 0.0);
 
@@ -171,8 +197,15 @@ DownloadResult XNVDOWN(const std::string& modeArg, const std::string& installedA
     const std::string path = stagingDir + "\\" + target;
     // Written as it arrives; a file that did not reach the disk whole (disk full) is no download.
     std::string sha256;
-    const net::FileFetch fetch = net::XHTTP_READ_FILE_TO(net::programUrl(row[0]), path, &sha256);
+    const FileDigest* stated = signedDigests ? signedDigests->find(row[0]) : nullptr;
+    // A signed offer's file is hashed as it streams in and kept only when it is the stated one.
+    // Resumable: a download cut off (also in an earlier run) goes on where it stopped.
+    net::ExpectedFile expected;
+    if (stated) expected = {stated->size, stated->sha256};
+    const net::FileFetch fetch =
+        net::fetchStagedFile(net::programUrl(row[0]), path, stated ? &expected : nullptr, &sha256);
     g.set("nStepR", done / total);
+    if (fetch == net::FileFetch::NotAsExpected) return {2, notTheSignedFile(row[0])};
     if (fetch == net::FileFetch::NotFetched)
       return {2, "Die Datei " + row[0] + " konnte nicht heruntergeladen werden"};
     if (fetch == net::FileFetch::NotWritten)

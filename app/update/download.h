@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/update/manifest.h"
+#include "app/update/offer_digests.h"
 
 namespace app {
 
@@ -20,8 +21,10 @@ DownloadResult XNVDOWN(const std::string& mode = "H", const std::string& install
 
 // The staging directory holds a complete download of these rows: down_ok.txt lists every one
 // with its size and SHA-256, and each file is there with that size and digest. Only then is
-// it used again.
-bool stagingIsComplete(const std::string& stagingDir, const Rows& selected);
+// it used again. With the publisher's digests of a signed offer, each file must also be the
+// file they state.
+bool stagingIsComplete(const std::string& stagingDir, const Rows& selected,
+                       const OfferDigests* signedDigests = nullptr);
 
 // Weight of a manifest row in the download's progress: 22 program file, 4 help file, 2 others.
 double downloadWeight(const std::string& sourceName);

@@ -9,6 +9,8 @@
 #include "app/update/download.h"
 #include "app/update/install.h"
 #include "app/update/manifest.h"
+#include "app/update/offer_check.h"
+#include "app/update/publisher_keys.h"
 #include "app/window/appsys.h"
 #include "app/window/progress.h"
 #include "core/failure.h"
@@ -73,6 +75,7 @@ struct Manifest {
   Rows rows;
   std::string localDir;  // empty: read from the update server
   std::string offered;
+  std::optional<OfferDigests> digests;  // the publisher's, when offers must be signed
 };
 
 Manifest getManifest() {
@@ -81,10 +84,11 @@ Manifest getManifest() {
   std::string ownDir = fs::parentDir(fs::programPath());
   if (!ownDir.empty() && ownDir.back() == '\\') ownDir.pop_back();
   std::string text;
+  std::string bytes;  // the manifest as it came, which the signature covers
   if (fs::fileExists(ownDir + "\\dir_upd.txt")) {
     m.localDir = ownDir;
   } else {
-    text = net::XHTTP_READ_TEXT(baseUrl + "/zov/program/dir_upd.txt");
+    text = net::XHTTP_READ_TEXT(baseUrl + "/zov/program/dir_upd.txt", &bytes);
   }
   if (m.localDir.empty() && core::isBlank(text)) {
     std::string question = "Die für den Update benötigte Datei dir_upd.txt"_w + ycr +
@@ -102,7 +106,15 @@ Manifest getManifest() {
     if (!fs::fileExists(m.localDir + "\\dir_upd.txt"))
       XERR("Das gewählte Verzeichnis enthält die Datei dir_upd.txt nicht"_w);
   }
-  if (!m.localDir.empty()) text = fs::readFile(m.localDir + "\\dir_upd.txt");
+  if (!m.localDir.empty()) bytes = text = fs::readFile(m.localDir + "\\dir_upd.txt");
+  // With the publisher's keys built in, an offer without a valid signature is refused before
+  // anything is changed.
+  if (offersMustBeSigned()) {
+    CheckedOffer offer =
+        m.localDir.empty() ? fetchAndCheckOffer(bytes) : readAndCheckLocalOffer(m.localDir, bytes);
+    if (!offer.digests) XERR(offer.refusal);
+    m.digests = std::move(offer.digests);
+  }
 
   m.rows = XTEXTTOARRAY(text);
   extendRows(m.rows);
@@ -258,6 +270,17 @@ void MAIN(const std::string& callModeArg, const std::string& zovParamsArg) {
   std::string installed = core::memberOf(chosen, "Vers").text();
   const std::string completed = completedUpdate(installDir);
   if (withoutDots(completed) > withoutDots(installed)) installed = completed;
+  // Every file of a signed offer that this installation needs must be stated by the publisher,
+  // and a local offer's files must be the stated ones: checked before anything is changed, too.
+  if (manifest.digests) {
+    const Rows needed = selectRows(manifest.rows, installed);
+    const auto refusal = manifest.localDir.empty()
+                             ? unstatedFile(needed, *manifest.digests)
+                             : filesNotAsSigned(needed, *manifest.digests, [&](const Row& row) {
+                                 return manifest.localDir + "\\" + row[0];
+                               });
+    if (refusal) XERR(*refusal);
+  }
 
   platform::thread::start("Upd_Progress", [] {
     platform::thread::cargo() = ui::classes::ZTHREAD().create();
@@ -330,6 +353,11 @@ void MAIN(const std::string& callModeArg, const std::string& zovParamsArg) {
     if (result.code == 2) failUpdate(result.text);
   } else {
     stageFromLocalDir(selected, manifest.localDir, stagingDir);
+    // What is installed is the staged copy: it must still be the signed file.
+    if (manifest.digests)
+      if (auto refusal = filesNotAsSigned(selected, *manifest.digests,
+                                          [&](const Row& row) { return stagingDir + "\\" + UPD_FNAME(row); }))
+        failUpdate(*refusal);
   }
 
   setStep(4);

@@ -6,6 +6,7 @@
 #include "core/failure.h"
 #include "core/globals.h"
 #include "core/text.h"
+#include "net/partial_download.h"
 #include "platform/clock/clock.h"
 #include "platform/fs/fs.h"
 
@@ -138,14 +139,18 @@ void removeInstallMarker(const std::string& stagingDir) {
   if (fs::deleteFile(fs::withSlash(stagingDir) + kInstallMarker)) fs::syncDir(stagingDir);
 }
 
-bool resetStagingDir(const std::string& stagingDir) {
-  if (!readInstallMarker(stagingDir)) return fs::removeTree(stagingDir) && fs::makeDir(stagingDir);
+bool resetStagingDir(const std::string& stagingDir, KeepPartialDownloads keep) {
+  const bool keepPartial =
+      keep == KeepPartialDownloads::Yes && fs::entryKind(stagingDir) == fs::EntryKind::Directory;
+  if (!readInstallMarker(stagingDir) && !keepPartial)
+    return fs::removeTree(stagingDir) && fs::makeDir(stagingDir);
   // The installation is still part old, part new until the new fill is installed: the marker
   // stays where it is through every rebuild, so that a rebuild stopped half way (a file in
   // use, a kill) never loses it. Everything else goes.
   bool emptied = true;
   for (const auto& e : fs::listDir(fs::withSlash(stagingDir) + "*.*", true)) {
     if (core::upper(e.name) == core::upper(kInstallMarker)) continue;
+    if (keepPartial && !e.isDir && net::isPartialDownloadName(e.name)) continue;
     const std::string path = fs::withSlash(stagingDir) + e.name;
     if (!(e.isDir ? fs::removeTree(path) : fs::deleteFile(path))) emptied = false;
   }

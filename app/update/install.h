@@ -67,7 +67,9 @@ void removeInstallMarker(const std::string& stagingDir);
 // Empties the staging directory for a new fill. Whatever stands in its place that is not a
 // real directory (a link) is removed itself, never what it points to; the marker of an
 // interrupted installation is never removed, not even for a moment. False when no empty real
-// directory (but for the marker) could be made.
-bool resetStagingDir(const std::string& stagingDir);
+// directory (but for the marker) could be made. A download keeps the partial files of downloads
+// cut off before, so that they go on where they stopped.
+enum class KeepPartialDownloads { No, Yes };
+bool resetStagingDir(const std::string& stagingDir, KeepPartialDownloads keep = KeepPartialDownloads::No);
 
 }  // namespace app

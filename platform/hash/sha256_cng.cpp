@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/failure.h"
+#include "platform/hash/hex.h"
 #include "platform/hash/sha256.h"
 
 namespace platform::hash {
@@ -38,13 +39,7 @@ void Sha256::update(std::string_view bytes) {
 std::string Sha256::hexDigest() {
   UCHAR digest[32];
   BCryptFinishHash(state_->hash, digest, sizeof digest, 0);
-  static const char hex[] = "0123456789abcdef";
-  std::string out;
-  for (UCHAR b : digest) {
-    out += hex[b >> 4];
-    out += hex[b & 0x0F];
-  }
-  return out;
+  return toHex(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
 }
 
 }  // namespace platform::hash

@@ -2,6 +2,7 @@
 #include <openssl/evp.h>
 
 #include "core/failure.h"
+#include "platform/hash/hex.h"
 #include "platform/hash/sha256.h"
 
 namespace platform::hash {
@@ -27,13 +28,7 @@ std::string Sha256::hexDigest() {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   EVP_DigestFinal_ex(state_->ctx, digest, &length);
-  static const char hex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < length; ++i) {
-    out += hex[digest[i] >> 4];
-    out += hex[digest[i] & 0x0F];
-  }
-  return out;
+  return toHex(std::string_view(reinterpret_cast<const char*>(digest), length));
 }
 
 }  // namespace platform::hash

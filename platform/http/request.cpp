@@ -175,6 +175,19 @@ bool Request::Impl::receiveCoded(std::string_view coded, bool toSink) {
       bodyProblem = "the body came in a coding that cannot be decoded (" + unknown + ")";
       return false;
     }
+    if (toSink && sinkStart) {
+      try {
+        sinkStart(status, [this](std::string_view name) {
+          std::string value;
+          for (const auto& [n, v] : responseHeaders)
+            if (detail::lowerAscii(n) == detail::lowerAscii(name)) value += (value.empty() ? "" : ", ") + v;
+          return value;
+        });
+      } catch (...) {
+        bodyProblem = "the answer could not be stored";
+        return false;
+      }
+    }
   }
   bool stored = true;
   const bool decoded = decoder->feed(coded, [&](std::string_view piece) {
@@ -226,6 +239,7 @@ void Request::open(std::string_view method, std::string_view url, bool async, st
   m.url = *encoded;
   m.secure = detail::lowerAscii(m.url.substr(0, 8)) == "https://";
   m.sink = nullptr;
+  m.sinkStart = nullptr;
   m.user = std::string(user);
   m.password = std::string(password);
   m.requestHeaders.clear();
@@ -243,10 +257,11 @@ void Request::setRequestHeader(std::string_view name, std::string_view value) {
   m.requestHeaders.emplace_back(std::string(name), std::string(value));
 }
 
-void Request::setBodySink(BodySink sink) {
+void Request::setBodySink(BodySink sink, BodyStart start) {
   Impl& m = *impl_;
   if (m.state != 1) throw core::RuntimeFailure("HTTP body sink set before open or after send");
   m.sink = std::move(sink);
+  m.sinkStart = std::move(start);
 }
 
 void Request::send(std::optional<std::string_view> body) {

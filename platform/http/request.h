@@ -43,6 +43,11 @@ std::string urlForMessages(std::string_view url);
 // Receives the body of a successful answer piece by piece as it arrives; false ends the
 // transfer as a failure.
 using BodySink = std::function<bool(std::string_view piece)>;
+// Told, just before the first piece of a body that goes to a sink, which answer it belongs to:
+// its status (200, 206 …) and its headers by name ("" when absent). A download that goes on
+// from where it stopped learns here whether it gets the rest or the whole file.
+using HeaderLookup = std::function<std::string(std::string_view name)>;
+using BodyStart = std::function<void(long status, const HeaderLookup& header)>;
 
 class Request {
  public:
@@ -64,7 +69,7 @@ class Request {
   // After open, before send: the body of an answer with a status 200-299 goes to sink as it
   // arrives instead of into memory (responseBody() stays empty); the body of any other answer
   // is kept as usual, so that its text can be read. Cleared by the next open.
-  void setBodySink(BodySink sink);
+  void setBodySink(BodySink sink, BodyStart start = nullptr);
   // Sends the request and waits for the whole answer (readyState 4). GET and HEAD send no
   // body, as the Windows component does.
   void send(std::optional<std::string_view> body = std::nullopt);

@@ -85,11 +85,12 @@ struct Request::Impl::Transport {
 
   ~Transport() { curl_easy_cleanup(curl); }
 
+  // Also tells the request the status of the answer whose body arrives.
   bool sinkTakesBody() const {
-    if (!request->sink) return false;
     long code = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
-    return code >= 200 && code <= 299;
+    request->status = code;
+    return request->sink && code >= 200 && code <= 299;
   }
 
   // The body arrives as the server coded it; the request object decodes it.

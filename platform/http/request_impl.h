@@ -46,6 +46,7 @@ struct Request::Impl {
   bool secure = false;  // https
   std::string user, password;
   BodySink sink;
+  BodyStart sinkStart;
   detail::HeaderList requestHeaders;
 
   long status = 0;
@@ -55,7 +56,8 @@ struct Request::Impl {
 
   // The body as the transport receives it, still in the server's content coding; decoded
   // here (Content-Encoding of responseHeaders, which hold the answer's head by then) and
-  // handed to the sink (toSink) or kept in body. False when it cannot be decoded or stored;
+  // handed to the sink (toSink) or kept in body. The transport sets status before the first
+  // piece, so that the sink's start can be told it. False when it cannot be decoded or stored;
   // bodyProblem then says why.
   bool receiveCoded(std::string_view coded, bool toSink);
   // After the last piece of the body: raises the failure when a coded body stopped before the

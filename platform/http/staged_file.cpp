@@ -40,7 +40,25 @@ std::filesystem::path tempNameBeside(const std::filesystem::path& target) {
 
 #ifdef _WIN32
 
-StagedFile::StagedFile(std::filesystem::path target, bool) : target_(std::move(target)) {
+StagedFile::StagedFile(std::filesystem::path target, bool, Kind kind) : target_(std::move(target)) {
+  if (kind == Kind::Resumable) {
+    keep_ = true;
+    temp_ = partialPath(target_);
+    // Never through a link: a reparse point is opened itself, and then refused.
+    HANDLE h = CreateFileW(temp_.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    BY_HANDLE_FILE_INFORMATION info{};
+    LARGE_INTEGER end{};
+    if (h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info) &&
+        !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
+        info.nNumberOfLinks == 1 && SetFilePointerEx(h, LARGE_INTEGER{}, &end, FILE_END)) {
+      handle_ = reinterpret_cast<std::intptr_t>(h);
+      size_ = static_cast<std::uint64_t>(end.QuadPart);
+    } else if (h != INVALID_HANDLE_VALUE) {
+      CloseHandle(h);
+    }
+    return;
+  }
   for (int attempt = 0; attempt < 100 && handle_ == -1; ++attempt) {
     temp_ = tempNameBeside(target_);
     HANDLE h = CreateFileW(temp_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -99,11 +117,33 @@ void StagedFile::discard() {
   temp_.clear();
 }
 
+void StagedFile::close() {
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = -1;
+}
+
 #else
 
-StagedFile::StagedFile(std::filesystem::path target, bool executable) : target_(std::move(target)) {
+StagedFile::StagedFile(std::filesystem::path target, bool executable, Kind kind)
+    : target_(std::move(target)) {
   // O_EXCL: a name that exists already, also as a link, is never opened.
   const mode_t mode = executable ? 0777 : 0666;
+  if (kind == Kind::Resumable) {
+    keep_ = true;
+    temp_ = partialPath(target_);
+    // O_NOFOLLOW: never through a link; and only a plain file of its own (one name).
+    int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+        ::lseek(fd, 0, SEEK_END) == st.st_size) {
+      handle_ = fd;
+      size_ = static_cast<std::uint64_t>(st.st_size);
+      writtenBack_ = size_;
+    } else if (fd >= 0) {
+      ::close(fd);
+    }
+    return;
+  }
   for (int attempt = 0; attempt < 100 && handle_ == -1; ++attempt) {
     temp_ = tempNameBeside(target_);
     int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
@@ -176,10 +216,25 @@ void StagedFile::discard() {
   temp_.clear();
 }
 
+void StagedFile::close() {
+  if (handle_ != -1) ::close(static_cast<int>(handle_));
+  handle_ = -1;
+}
+
 #endif
 
 StagedFile::~StagedFile() {
-  discard();
+  if (keep_)
+    close();
+  else
+    discard();
+}
+
+std::filesystem::path StagedFile::partialPath(const std::filesystem::path& target) {
+  std::filesystem::path name = "~zov~";
+  name += target.filename();
+  name += ".part";
+  return target.parent_path() / name;
 }
 
 bool StagedFile::ok() const {

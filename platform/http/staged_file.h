@@ -19,12 +19,17 @@
 
 namespace platform::http {
 
+// A resumable staged file lives under a fixed name beside the target instead,
+// "~zov~<target name>.part" (partialPath): it is opened with what an earlier, cut-off download
+// left there, and kept when it is neither committed nor discarded, so that the next attempt
+// can go on from its end.
 class StagedFile {
  public:
-  // Creates the temporary file beside target (a host path); ok() tells whether it could be.
-  // executable: the file gets the run permission, as program files do.
-  explicit StagedFile(std::filesystem::path target, bool executable = false);
-  ~StagedFile();  // removes the temporary file unless committed
+  enum class Kind { Fresh, Resumable };
+  // Creates (or, resumable, opens) the temporary file beside target (a host path); ok() tells
+  // whether it could be. executable: the file gets the run permission, as program files do.
+  explicit StagedFile(std::filesystem::path target, bool executable = false, Kind kind = Kind::Fresh);
+  ~StagedFile();  // removes the temporary file unless committed (a resumable one is kept)
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
 
@@ -37,12 +42,16 @@ class StagedFile {
   bool commit();
   void discard();
 
+  static std::filesystem::path partialPath(const std::filesystem::path& target);
+
  private:
+  void close();  // the file stays
   std::filesystem::path target_;
   std::filesystem::path temp_;
   std::intptr_t handle_ = -1;
   std::uint64_t size_ = 0;
   bool failed_ = false;
+  bool keep_ = false;  // resumable: kept when not committed
 #ifndef _WIN32
   // Write-back is started every kWriteBackStep bytes (and for the rest at commit).
   static constexpr std::uint64_t kWriteBackStep = std::uint64_t(1) << 20;

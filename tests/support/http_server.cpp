@@ -82,7 +82,10 @@ Answer Routes::answer(const HttpRequestRecord& rec) {
         best = a.prefix.size();
         expectedAuth = a.expected;
       }
-    if (auto it = routes_.find(rec.path); it != routes_.end()) route = it->second;
+    if (auto it = routes_.find(rec.path); it != routes_.end()) {
+      if (it->second.ranged) return rangedAnswer(*it->second.ranged, rec);
+      route = it->second;
+    }
     best = 0;
     for (const auto& m : mounts_)
       if (startsWith(rec.path, m.prefix) && m.prefix.size() >= best) {
@@ -174,6 +177,52 @@ void Routes::setNotFound(std::string body) {
   notFound_ = std::move(body);
 }
 
+Answer Routes::rangedAnswer(RangedFile& file, const HttpRequestRecord& rec) {
+  Answer answer;
+  answer.contentType = "application/octet-stream";
+  answer.headers = {{"ETag", file.etag}, {"Accept-Ranges", file.ignoreRanges ? "none" : "bytes"}};
+  const std::string range = rec.header("Range");
+  const std::string ifRange = rec.header("If-Range");
+  std::size_t from = 0;
+  bool partial = false;
+  if (!file.ignoreRanges && startsWith(range, "bytes=") && range.back() == '-' &&
+      (ifRange.empty() || ifRange == file.etag)) {
+    from = static_cast<std::size_t>(std::stoull(range.substr(6)));
+    if (from >= file.body.size()) {
+      answer.status = 416;
+      answer.headers.emplace_back("Content-Range", "bytes */" + std::to_string(file.body.size()));
+      answer.body = "416 Range Not Satisfiable";
+      answer.contentType = "text/plain";
+      return answer;
+    }
+    partial = true;
+  }
+  answer.body = file.body.substr(from);
+  if (partial) {
+    answer.status = 206;
+    answer.headers.emplace_back("Content-Range", "bytes " + std::to_string(from) + "-" +
+                                                     std::to_string(file.body.size() - 1) + "/" +
+                                                     std::to_string(file.body.size()));
+  }
+  if (file.drops > 0) {
+    --file.drops;
+    answer.kind = Answer::Kind::Stall;
+    answer.first = answer.body.substr(0, std::min(file.cutAfter, answer.body.size()));
+    answer.announced = answer.body.size();
+    answer.pause = file.hold;
+    bytesSent_[rec.path] += answer.first.size();
+  } else {
+    bytesSent_[rec.path] += answer.body.size();
+  }
+  return answer;
+}
+
+std::uint64_t Routes::bodyBytesSent(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  auto it = bytesSent_.find(path);
+  return it == bytesSent_.end() ? 0 : it->second;
+}
+
 int Routes::requestCount(const std::string& path) const {
   std::lock_guard lock(mutex_);
   auto it = counts_.find(path);
@@ -248,6 +297,16 @@ void HttpServer::setRedirect(const std::string& path, const std::string& locatio
 void HttpServer::requireBasicAuth(const std::string& pathPrefix, const std::string& user,
                                   const std::string& password) {
   impl_->routes.addAuth(pathPrefix, "Basic " + base64(user + ":" + password));
+}
+
+void HttpServer::setRangedFile(const std::string& path, RangedFile file) {
+  detail::Routes::Route r;
+  r.ranged = std::move(file);
+  impl_->routes.setRoute(path, std::move(r));
+}
+
+std::uint64_t HttpServer::bodyBytesSent(const std::string& path) const {
+  return impl_->routes.bodyBytesSent(path);
 }
 
 void HttpServer::setStall(const std::string& path, std::string firstBytes, std::size_t announcedLength,

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -38,6 +39,20 @@ struct HttpReply {
 };
 
 using HttpHandler = std::function<HttpReply(const HttpRequestRecord&)>;
+
+// A file as a web server that serves ranges serves it: with a strong ETag; "Range: bytes=N-"
+// answered 206 with Content-Range (with If-Range only while it names this ETag; another one
+// gets the whole file, 200); a range at or past the end 416. ignoreRanges: always the whole
+// file, 200. The first `drops` answers stop after cutAfter bytes of their body and drop the
+// connection, as a line that breaks (after holding it silent for hold, as a stalled line).
+struct RangedFile {
+  std::string body;
+  std::string etag = "\"v1\"";
+  bool ignoreRanges = false;
+  int drops = 0;
+  std::size_t cutAfter = 0;
+  std::chrono::milliseconds hold{0};
+};
 
 class HttpServer {
  public:
@@ -71,6 +86,10 @@ class HttpServer {
   // piece: a slow line that never stalls.
   void setTrickle(const std::string& path, std::string body, std::size_t chunkSize,
                   std::chrono::milliseconds interval);
+  // Replaces what an earlier call served there (a new version of the file).
+  void setRangedFile(const std::string& path, RangedFile file);
+  // The body bytes the server sent for path, over all its answers.
+  std::uint64_t bodyBytesSent(const std::string& path) const;
   // The body of "not found" answers; by default a web server's usual 404 page.
   void setNotFoundBody(std::string body);
   static std::string defaultNotFoundBody();

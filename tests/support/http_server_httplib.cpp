@@ -146,6 +146,10 @@ void HttpServer::start() {
   }
   if (!t.server->is_valid()) throw std::runtime_error("test HTTP server cannot be set up");
   httplib::Server::Handler handler = [&m](const httplib::Request& req, httplib::Response& res) {
+    // Ranges are answered by the routes (setRangedFile), or not at all: the library would cut
+    // every answer to the range asked for, also one that says 200 and means the whole file.
+    // The request is the library's own object, handed over as const.
+    const_cast<httplib::Request&>(req).ranges.clear();
     HttpRequestRecord rec;
     rec.method = req.method;
     rec.path = req.path;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -45,6 +46,7 @@ class Routes {
   struct Route {
     Answer fixed;  // a fixed answer, a redirect, a stall or a trickle
     HttpHandler handler;
+    std::optional<RangedFile> ranged;
   };
   void setRoute(const std::string& path, Route route);
   void addMount(std::string prefix, std::filesystem::path dir);
@@ -52,6 +54,7 @@ class Routes {
   void setNotFound(std::string body);
 
   int requestCount(const std::string& path) const;
+  std::uint64_t bodyBytesSent(const std::string& path) const;
   int totalRequests() const;
   std::optional<HttpRequestRecord> lastRequest(const std::string& path) const;
   std::optional<HttpRequestRecord> lastRequest() const;
@@ -66,6 +69,8 @@ class Routes {
     std::string expected;  // the whole Authorization header value
   };
   std::optional<Answer> fileAnswer(const Mount& mount, const std::string& path) const;
+  // The answer of a ranged file (under the lock: it counts the drops and the bytes).
+  Answer rangedAnswer(RangedFile& file, const HttpRequestRecord& request);
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
@@ -75,6 +80,7 @@ class Routes {
   std::vector<Auth> auths_;
   std::string notFound_ = HttpServer::defaultNotFoundBody();
   std::map<std::string, int> counts_;
+  std::map<std::string, std::uint64_t> bytesSent_;
   int total_ = 0;
   std::map<std::string, HttpRequestRecord> lastByPath_;
   std::optional<HttpRequestRecord> last_;
