@@ -101,7 +101,8 @@ demo_check() {
   [ "$code" -eq 0 ] || fail+=" exit code $code;"
   [ "$(tr -d '\r' <"$demo/ZOV/readme.txt")" = "ZOV 4.3G" ] || fail+=" readme.txt not 4.3G;"
   [ "$(cat "$demo/ZOV/zovres.dll")" = "resources 4.3G" ] || fail+=" zovres.dll not 4.3G;"
-  [ "$(tr -d '\r' <"$demo/ZOV/extra/formulare.txt" 2>/dev/null)" = "Formulare 4.3G" ] || fail+=" extra\\formulare.txt missing;"
+  # A manifest row in a folder ("extra\formulare.txt") installs its file into the installation's own.
+  [ "$(tr -d '\r' <"$demo/ZOV/formulare.txt" 2>/dev/null)" = "Formulare 4.3G" ] || fail+=" formulare.txt missing;"
   [ "$(tail -c 8 "$demo/ZOV/zov.exe")" = "ZOV 4.3G" ] || fail+=" zov.exe not 4.3G;"
   local backup
   backup=$(ls -d "$demo"/ZOV/ZOV_SICH_U43F* 2>/dev/null | head -1)

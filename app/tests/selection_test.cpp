@@ -73,7 +73,7 @@ TEST_F(Selection, NothingFoundThenASearchByHandThatMissesAndOneThatFinds) {
   EXPECT_FALSE(main->isVisible()) << "the main window is hidden while a selection dialog is open";
   press(a, "Selbst suchen");
 
-  for (const char* pick : {"E/Leer/zov.exe", "E/Hotel/readme.txt"}) {
+  for (const char* pick : {"E:\\Leer\\zov.exe", "E:\\Hotel\\readme.txt"}) {
     auto hint = gt::waitForBox();
     ASSERT_TRUE(hint.has_value());
     EXPECT_EQ(hint->text,
@@ -83,8 +83,8 @@ TEST_F(Selection, NothingFoundThenASearchByHandThatMissesAndOneThatFinds) {
     auto title = gt::waitForFileDialog();
     ASSERT_TRUE(title.has_value());
     EXPECT_EQ(*title, "Bitte ZOV-Verzeichnis suchen und dann \"INI.DBF\" doppelklicken");
-    ASSERT_TRUE(gt::chooseInFileDialog((drives.root() / pick).string()));
-    if (std::string(pick) == "E/Leer/zov.exe") {
+    ASSERT_TRUE(gt::chooseInFileDialog(drives.host(pick).string()));
+    if (std::string(pick) == "E:\\Leer\\zov.exe") {
       auto again = gt::waitForBox();
       ASSERT_TRUE(again.has_value());
       EXPECT_EQ(again->title, "Erneut suchen ?");
@@ -213,7 +213,7 @@ TEST_F(Selection, ADoubleClickOnSelbstSuchenSearchesOnce) {
   ASSERT_TRUE(gt::waitForBox().has_value());
   gt::pressBoxButton("OK");
   ASSERT_TRUE(gt::waitForFileDialog().has_value());
-  ASSERT_TRUE(gt::chooseInFileDialog((drives.root() / "E/Hotel/ini.dbf").string()));
+  ASSERT_TRUE(gt::chooseInFileDialog(drives.host("E:\\Hotel\\ini.dbf").string()));
   auto b = dialogWith("Weiter");
   ASSERT_TRUE(b);
   // The second click belonged to the dialog that is gone: no second hint, no second file dialog.

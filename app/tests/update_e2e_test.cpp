@@ -74,7 +74,7 @@ TEST_F(UpdateRun, FromTheUpdateServer) {
   auto record = restartRecord();
   ASSERT_TRUE(record.has_value());
   EXPECT_NE(record->find("cwd=" + install().string() + "\n"), std::string::npos) << *record;
-  EXPECT_NE(record->find("argv[1]=[-sync 1]"), std::string::npos) << *record;
+  EXPECT_NE(record->find(startedWith("-sync 1")), std::string::npos) << *record;
 }
 
 // ZOV writes its new version into ini.dbf only when it starts. A second run before that (started
@@ -147,7 +147,8 @@ TEST_F(UpdateRun, ARunAfterTheBackupWasPutBackInstallsFromTheStagingDirectoryWhi
     }
     auto record = restartRecord();
     ASSERT_TRUE(record.has_value());
-    EXPECT_NE(record->find("argv[1]=[ ]"), std::string::npos) << "the default parameter string is one blank";
+    EXPECT_NE(record->find(startedWith(" ")), std::string::npos)
+        << "the default parameter string is one blank";
   }
 }
 
@@ -181,8 +182,10 @@ TEST_F(UpdateRun, LeftoversOfAKilledRunAreRemovedAndNotBackedUp) {
        [&](UpdateRun& r) { writeHostFile(r.install(leftover) / "gast.dbf", "part of the guests"); }, false},
       {"a file with the unfinished backup's name",
        [&](UpdateRun& r) { writeHostFile(r.install(leftover), "a file"); }, false},
+#ifndef _WIN32  // a link needs a privilege on Windows
       {"a dangling link with that name",
        [&](UpdateRun& r) { stdfs::create_symlink(r.drives.root() / "nowhere", r.install(leftover)); }, false},
+#endif
       {"an unfinished backup with a file in use and a foreign file",
        [&](UpdateRun& r) {
          writeHostFile(r.install(leftover) / "zov.exe", "half a program");

@@ -142,10 +142,31 @@ class UpdateRun : public ::testing::Test {
   }
 
   // What the restarted ZOV.EXE recorded about its start.
+  // How the stand-in's record shows the parameter string it was started with: a Windows
+  // program gets one command line (its name, a blank, the parameters), elsewhere the string
+  // is its first argument.
+  static std::string startedWith(const std::string& params) {
+#ifdef _WIN32
+    return "tail=[ " + params + "]\n";
+#else
+    return "argv[1]=[" + params + "]\n";
+#endif
+  }
   std::optional<std::string> restartRecord() const {
-    stdfs::path record = install("zov.exe.args");
-    if (!gt::waitUntil([&] { return stdfs::exists(record); }, std::chrono::seconds(10))) return std::nullopt;
-    return readHostFile(record);
+    // Readable once the stand-in has renamed it into place and let go of it (on Windows the
+    // rename holds the file a moment longer).
+    std::optional<std::string> text;
+    gt::waitUntil(
+        [&] {
+          try {
+            text = readHostFile(install("zov.exe.args"));
+            return true;
+          } catch (const std::exception&) {
+            return false;
+          }
+        },
+        std::chrono::seconds(10));
+    return text;
   }
 
   std::vector<std::pair<std::string, int>> stepTexts() const {

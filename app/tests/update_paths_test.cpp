@@ -64,7 +64,7 @@ TEST_F(ManifestByHand, TheOperatorsAnswersDecideTheRun) {
   struct Case {
     const char* name;
     const char* answer;      // to "Datei dir_upd.txt suchen"
-    const char* pick;        // host file chosen in the dialog, "" to leave it without a choice
+    const char* pick;        // file chosen in the dialog, "" to leave it without a choice
     std::string errorStart;  // the "Abbruch" box, "" for none
     gt::Outcome::How how;
   };
@@ -73,10 +73,10 @@ TEST_F(ManifestByHand, TheOperatorsAnswersDecideTheRun) {
       {"Nein", "Nein", nullptr, "", gt::Outcome::How::Ended},
       {"no choice", "Ja", "", "Keine Auswahl getroffen\r\n\r\nDer Update muss abgebrochen werden.",
        gt::Outcome::How::Ended},
-      {"wrong folder", "Ja", "E/Sonst/liesmich.txt",
+      {"wrong folder", "Ja", "E:\\Sonst\\liesmich.txt",
        "Das gewählte Verzeichnis enthält die Datei dir_upd.txt nicht\r\n\r\nDer Update"_w,
        gt::Outcome::How::Ended},
-      {"Ja and the stick", "Ja", "E/Update/readme.txt", "", gt::Outcome::How::Returned},
+      {"Ja and the stick", "Ja", "E:\\Update\\readme.txt", "", gt::Outcome::How::Returned},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,7 +93,7 @@ TEST_F(ManifestByHand, TheOperatorsAnswersDecideTheRun) {
       if (*c.pick == '\0')
         ASSERT_TRUE(gt::cancelFileDialog());
       else
-        ASSERT_TRUE(gt::chooseInFileDialog((drives.root() / c.pick).string()));
+        ASSERT_TRUE(gt::chooseInFileDialog(drives.host(c.pick).string()));
     }
     if (!c.errorStart.empty()) {
       auto box = gt::waitForBox();

@@ -1,10 +1,14 @@
 #include "tests/support/temp_drives.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "core/text.h"
 #include "platform/fs/fs.h"
@@ -39,9 +43,17 @@ TempDrives::TempDrives() {
 
 TempDrives::~TempDrives() {
   std::error_code ec;
+  std::vector<std::filesystem::path> added;
   for (char d = 'C'; d <= 'G'; ++d)
     for (const auto& e : std::filesystem::directory_iterator(host(d), ec))
-      if (!existing_.count(e.path())) std::filesystem::remove_all(e.path(), ec);
+      if (!existing_.count(e.path())) added.push_back(e.path());
+  // A program the test started there (a ZOV.EXE stand-in) may still be ending, its folder held
+  // as its working directory: the next test must not find the folder still there.
+  for (const auto& p : added)
+    for (int attempt = 0; attempt < 100 && std::filesystem::exists(p, ec); ++attempt) {
+      std::filesystem::remove_all(p, ec);
+      if (std::filesystem::exists(p, ec)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
   std::filesystem::remove_all(root_, ec);
 }
 
@@ -126,7 +138,7 @@ std::filesystem::path hostName(const std::string& cp1252Name) {
 
 std::string readHostFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + p.string());
+  if (!in) throw std::runtime_error("cannot read " + p.string() + ": " + std::strerror(errno));
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();

@@ -501,8 +501,21 @@ void pressProgramKey(const Control::Ref& control, int keyCode) {
   flush(w);
 }
 
-void pressTab(const Control::Ref&, bool) {
-  notYet("pressTab");
+void pressTab(const Control::Ref& control, bool backwards) {
+  HWND w = windowOf(control);
+  // Shift is held in the window thread's key state while it takes the Tab.
+  BYTE keys[256] = {};
+  onGui([&] {
+    GetKeyboardState(keys);
+    BYTE held[256];
+    std::memcpy(held, keys, sizeof held);
+    held[VK_SHIFT] = backwards ? 0x80 : 0;
+    SetKeyboardState(held);
+  });
+  PostMessageW(w, WM_KEYDOWN, VK_TAB, 1);
+  PostMessageW(w, WM_KEYUP, VK_TAB, static_cast<LPARAM>(0xC0000001u));
+  flush(w);
+  onGui([&] { SetKeyboardState(keys); });
 }
 
 void moveMouse(const Control::Ref& control, Point p) {

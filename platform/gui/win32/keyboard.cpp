@@ -75,13 +75,31 @@ void postKey(const MSG& msg) {
   control->postEvent(ev::kKeyboard, code);
 }
 
+// Tab and Shift+Tab move the focus to the next or the previous control of the window that takes
+// it, in the order the controls were made, as in a dialog; the key itself goes to no one. A
+// control that takes Tab as a character (a multi-line edit) keeps it, and boxes move their own
+// focus.
+bool movedFocusByTab(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB) return false;
+  if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+  auto control = controlOf(msg.hwnd);
+  const HWND top = GetAncestor(msg.hwnd, GA_ROOT);
+  if (!control || isBoxWindow(top)) return false;
+  const LRESULT wants = SendMessageW(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg));
+  if (wants & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) return false;
+  const HWND from = control->impl().hwnd != nullptr ? control->impl().hwnd : msg.hwnd;
+  if (HWND next = GetNextDlgTabItem(top, from, GetKeyState(VK_SHIFT) < 0); next != nullptr && next != from)
+    SetFocus(next);
+  return true;
+}
+
 LRESULT CALLBACK getMessageHook(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HC_ACTION && wParam == PM_REMOVE) {
     auto* msg = reinterpret_cast<MSG*>(lParam);
     if (msg->message == WM_KEYDOWN && msg->wParam == kMarkerKey && msg->lParam == kMarkerSignature) {
       ++gMarkers;
       msg->message = WM_NULL;
-    } else if (blocked(*msg)) {
+    } else if (blocked(*msg) || movedFocusByTab(*msg)) {
       msg->message = WM_NULL;
     } else if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN || msg->message == WM_CHAR) {
       postKey(*msg);
