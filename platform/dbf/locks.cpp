@@ -26,9 +26,10 @@ void claimShareMode(OsFile& file, bool exclusive) {
                                file.path().string());
 }
 
-ShortLock::ShortLock(OsFile& file, bool needed, bool exclusive, const char* what) {
+ShortLock::ShortLock(OsFile& file, bool needed, bool exclusive, const char* what, std::uint64_t at)
+    : at_(at) {
   if (!needed) return;
-  if (!file.lockWithin(kHeader, 1, exclusive, shortLockWaitMs()))
+  if (!file.lockWithin(at, 1, exclusive, shortLockWaitMs()))
     throw core::RuntimeFailure(std::string(what) + " bleibt gesperrt: " + file.path().string());
   file_ = &file;
 }
@@ -36,7 +37,7 @@ ShortLock::ShortLock(OsFile& file, bool needed, bool exclusive, const char* what
 ShortLock::~ShortLock() {
   if (file_ == nullptr) return;
   try {
-    file_->unlock(kHeader, 1);
+    file_->unlock(at_, 1);
   } catch (...) {
     // The lock ends with the file at the latest; nothing better to do in a destructor.
   }

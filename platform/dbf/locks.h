@@ -25,6 +25,9 @@ inline constexpr std::uint64_t kHeader = 1'000'000'000ULL;
 inline constexpr std::uint64_t kFileStart = 1'000'000'001ULL;
 inline constexpr std::uint64_t kFileLength = 1'000'000'000ULL;
 inline constexpr std::uint64_t kShareMode = 0x7FFF'FFFF'0000'0000ULL;
+// The turn for adding a row that must exist only once (a settings set's marker row): one byte
+// beside the share-mode byte, so it never meets a record or file lock.
+inline constexpr std::uint64_t kAddTurn = kShareMode + 1;
 // How long a short lock (header, index pages) may be waited for before the operation fails.
 inline constexpr int kShortLockWaitMs = 10'000;
 // The wait in force (kShortLockWaitMs unless a test shortens it); process-wide.
@@ -40,15 +43,17 @@ void claimShareMode(OsFile& file, bool exclusive);
 
 // Holds a short lock for one operation and waits a bounded time for it; raises
 // core::RuntimeFailure when the lock stays held elsewhere. Does nothing when not needed.
+// The lock lies at the header/append offset unless another byte is named.
 class ShortLock {
  public:
-  ShortLock(OsFile& file, bool needed, bool exclusive, const char* what);
+  ShortLock(OsFile& file, bool needed, bool exclusive, const char* what, std::uint64_t at = kHeader);
   ~ShortLock();
   ShortLock(const ShortLock&) = delete;
   ShortLock& operator=(const ShortLock&) = delete;
 
  private:
   OsFile* file_ = nullptr;
+  std::uint64_t at_ = kHeader;
 };
 
 }  // namespace platform::dbf::locks

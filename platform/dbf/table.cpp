@@ -899,6 +899,10 @@ bool Table::lockRecord(std::uint32_t n) {
   return true;
 }
 
+std::unique_ptr<locks::ShortLock> Table::takeAddTurn() {
+  return std::make_unique<locks::ShortLock>(file_, !options_.exclusive, true, "Anf\xFCgen", locks::kAddTurn);
+}
+
 bool Table::lockFile() {
   if (options_.exclusive || fileLocked_) return true;
   unlockAll();

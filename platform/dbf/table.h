@@ -35,6 +35,7 @@
 #include "core/value.h"
 #include "platform/dbf/dbf_format.h"
 #include "platform/dbf/expression.h"
+#include "platform/dbf/locks.h"
 #include "platform/dbf/memo.h"
 #include "platform/dbf/ntx.h"
 #include "platform/dbf/os_file.h"
@@ -124,6 +125,11 @@ class Table {
   void unlockAll();
   bool isLocked(std::uint32_t recNo) const;
   std::vector<std::uint32_t> lockedRecords() const;
+  // This program's turn to add a row that must exist only once (a marker row), held until the
+  // guard ends: another program that found the row missing as well waits for the turn (a
+  // bounded time; raises when it stays held) and then finds this program's row. Nothing in
+  // exclusive mode.
+  std::unique_ptr<locks::ShortLock> takeAddTurn();
 
   // --- indexes ---
   void orderListClear();

@@ -84,16 +84,18 @@ bool Par_Enq(const Value& cargo, const std::string& id) {
   if (alias.empty()) return false;
   core::setMember(cargo, "cEnq_WA", alias);
   dbf::Table& table = dbf::current();
+  if (seekName(table, key)) return table.lockRecord();
+  claimStep("missing");
+  // Two stations may find a new set's marker row missing at once. They add it one after the
+  // other, and the adder claims its row before giving up the turn: the later one finds that
+  // row and is refused. Each adding a row of its own would give both a claim.
+  const auto turn = table.takeAddTurn();
   if (!seekName(table, key)) {
-    claimStep("missing");
     table.append();
     table.put("FNAME", Value(key));
     table.commit();
     table.unlockAll();
     claimStep("appended");
-    // Two stations may append a marker row for a new set at once: both look again, and both
-    // find the first of the equal rows, so they contend for the same lock.
-    seekName(table, key);
   }
   return table.lockRecord();
 }

@@ -149,13 +149,13 @@ TEST_F(ParamStoreTest, TwoProgramsClaimingANewSetAtOnceGiveExactlyOneClaim) {
   }
 }
 
-TEST_F(ParamStoreTest, TwoProgramsThatBothAppendAMarkerRowContendForTheFirstOne) {
-  // Held at the steps of their first claim in this order: both miss the marker row, A appends
-  // its row, B appends its own, then A looks again and locks, then B.
+TEST_F(ParamStoreTest, TwoProgramsThatBothMissTheMarkerRowAddItOnceAndContendForIt) {
+  // Held at the steps of their first claim in this order: both miss the marker row, A adds it
+  // and stops there; then B goes on while A still stands after adding.
   const auto root = drives.root();
   auto file = [&](const std::string& name) { return (root / name).string(); };
-  auto waitForFile = [](const std::string& f) {
-    for (int i = 0; i < 6000 && !std::filesystem::exists(f); ++i)
+  auto waitForFile = [](const std::string& f, int tenMs = 6000) {
+    for (int i = 0; i < tenMs && !std::filesystem::exists(f); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return std::filesystem::exists(f);
   };
@@ -167,12 +167,15 @@ TEST_F(ParamStoreTest, TwoProgramsThatBothAppendAMarkerRowContendForTheFirstOne)
   go(file("a.missing"));
   ASSERT_TRUE(waitForFile(file("a.appended")));
   go(file("b.missing"));
-  ASSERT_TRUE(waitForFile(file("b.appended")));
-  EXPECT_EQ(markerRows("ENQ_ZWEI"), 2);  // both appended: the two claims did meet
+  // B must wait for A's turn: it neither adds a row of its own nor claims A's row before A
+  // has. Give it the time to run ahead where it could.
+  EXPECT_FALSE(waitForFile(file("b.appended"), 100)) << "B added a second marker row";
+  go(file("b.appended"));
+  EXPECT_FALSE(std::filesystem::exists(file("rb"))) << "B decided while A was adding the row";
   go(file("a.appended"));
   ASSERT_TRUE(waitForFile(file("ra")));
-  go(file("b.appended"));
   ASSERT_TRUE(waitForFile(file("rb")));
+  EXPECT_EQ(markerRows("ENQ_ZWEI"), 1);
   EXPECT_EQ(testing_support::readHostFile(root / "ra"), "claimed");
   EXPECT_EQ(testing_support::readHostFile(root / "rb"), "refused");
   EXPECT_FALSE(Par_Enq(cargo, "ZWEI"));
