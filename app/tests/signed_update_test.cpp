@@ -41,6 +41,15 @@ class SignedUpdateRun : public UpdateRun {
     EXPECT_EQ(run.wait().how, gt::Outcome::How::Ended);
     EXPECT_FALSE(stdfs::exists(install("zov.exe.args"))) << "ZOV.EXE must not be started";
   }
+  // The same, refused before the backup: no backup, no staging, the installation as it was.
+  void expectRefusalBeforeAnythingChanged(const std::string& start) {
+    const std::string before = installedFilesDigest(install());
+    gt::resetProgram();
+    expectRefusal(start);
+    EXPECT_FALSE(anyBackup());
+    EXPECT_FALSE(stdfs::exists(install("ums_43G")));
+    EXPECT_EQ(installedFilesDigest(install()), before);
+  }
 
   const zovsign::KeyPair key = zovsign::makeKeyPair();
   const zovsign::KeyPair otherKey = zovsign::makeKeyPair();
@@ -118,12 +127,7 @@ TEST_F(SignedUpdateRun, AnOfferThatIsNotThePublishersIsRefusedBeforeTheBackup) {
     publish(Offer{});
     sign(serverDir(), key);
     c.change();
-    const std::string before = installedFilesDigest(install());
-    gt::resetProgram();
-    expectRefusal(c.refusal);
-    EXPECT_FALSE(anyBackup());
-    EXPECT_FALSE(stdfs::exists(install("ums_43G")));
-    EXPECT_EQ(installedFilesDigest(install()), before);
+    expectRefusalBeforeAnythingChanged(c.refusal);
   }
 }
 
@@ -221,12 +225,7 @@ TEST_F(SignedUpdateRun, ALocalOfferThatIsNotAsSignedIsRefusedBeforeTheBackup) {
     publishLocally(Offer{});
     sign(localDir(), key);
     c.change();
-    const std::string before = installedFilesDigest(install());
-    gt::resetProgram();
-    expectRefusal(c.refusal);
-    EXPECT_FALSE(anyBackup());
-    EXPECT_FALSE(stdfs::exists(install("ums_43G")));
-    EXPECT_EQ(installedFilesDigest(install()), before);
+    expectRefusalBeforeAnythingChanged(c.refusal);
   }
 }
 
